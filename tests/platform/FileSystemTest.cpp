@@ -14,6 +14,17 @@
 using namespace orvalis::platform;
 using orvalis::testing::TempDir;
 
+TEST(FileSystem, NearestExistingPathAndSpaceOfAPathNotYetThere) {
+    orvalis::testing::TempDir dir;
+    EXPECT_EQ(orvalis::platform::NearestExistingPath(dir / "a/b/c.img"), dir.path());
+    EXPECT_EQ(orvalis::platform::NearestExistingPath(dir.path()), dir.path());
+    auto space = orvalis::platform::SpaceOf(dir / "a/b/c.img");
+    ASSERT_TRUE(space) << space.code();
+    EXPECT_GT(space->total, 0u);
+    EXPECT_LE(space->available, space->free);
+    EXPECT_LE(space->free, space->total);
+}
+
 TEST(FileSystem, CreatesWholeFolderPaths) {
     TempDir dir;
     EXPECT_TRUE(CreateFolderPath(dir / "a/b/c/"));
