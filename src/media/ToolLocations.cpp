@@ -43,4 +43,9 @@ void StageTranscoder() {
     if (rename(temp.c_str(), target.c_str()) != 0) unlink(temp.c_str());
 }
 
+void PrepareTools() {
+    platform::CreateFolderPath(platform::AppDataFolder());
+    StageTranscoder();
+}
+
 }  // namespace orvalis::media

@@ -20,4 +20,8 @@ std::string ArchiveToolPath();
 // transcoder fail later as if it were missing.
 void StageTranscoder();
 
+// What comes before the first media job of a process: the application-data folder exists
+// and holds a fresh copy of the transcoder.
+void PrepareTools();
+
 }  // namespace orvalis::media

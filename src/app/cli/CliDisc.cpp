@@ -7,9 +7,9 @@
 #include "disc/ImageBuilding.h"
 #include "disc/MediaChecks.h"
 #include "disc/RecorderDiscovery.h"
+#include "disc/VolumeLabel.h"
 #include "media/DiscProject.h"
-#include "platform/FileSystem.h"
-#include "platform/LocalTime.h"
+#include "media/ProjectItems.h"
 #include "platform/recorders/EmulatedRecorderConfig.h"
 #include "platform/recorders/MediaTypes.h"
 #include "platform/recorders/RecorderResults.h"
@@ -75,40 +75,16 @@ bool ParseFileSystem(const std::string& text, int32_t& out) {
     return true;
 }
 
-// The disc page's default label: the local time as digits.
-std::string DefaultVolumeLabel() {
-    platform::LocalTime t = platform::Now();
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
-    return text;
-}
-
-uint64_t FolderSize(const std::string& folder) {
-    uint64_t total = 0;
-    for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
-        std::string path = folder + "/" + entry.name;
-        total += entry.isFolder ? FolderSize(path) : platform::FileSize(path).value_or(0);
-    }
-    return total;
-}
-
 // A data project of the paths, in the order given; false (with a message) for a path that
 // is not there.
 bool MakeProject(const CommandInfo& info, const Arguments& paths, media::DiscProject& project) {
-    project.Kind = media::DiscProject::kDataDisc;
-    for (std::string path : paths) {
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
-        if (!platform::PathExists(path)) {
-            std::fprintf(stderr, "orvalis-cli %s: %s does not exist\n", info.name, path.c_str());
-            return false;
-        }
-        media::ProjectItem item;
-        item.path = path;
-        item.isFolder = platform::IsFolder(path) ? 1 : 0;
-        item.size = item.isFolder ? FolderSize(path) : platform::FileSize(path).value_or(0);
-        project.Items.push_back(item);
+    Result<std::vector<media::ProjectItem>> items = media::ProjectItemsOf(paths);
+    if (!items) {
+        std::fprintf(stderr, "orvalis-cli %s: %s does not exist\n", info.name, items.message().c_str());
+        return false;
     }
+    project.Kind = media::DiscProject::kDataDisc;
+    project.Items = std::move(items).value();
     return true;
 }
 
@@ -121,7 +97,7 @@ struct CommonOptions {
 std::string ReadCommonOptions(const ParsedArguments& parsed, CommonOptions& options) {
     if (parsed.Has("--fs") && !ParseFileSystem(parsed.Value("--fs"), options.fileSystem))
         return "--fs takes joliet, iso9660 or udf";
-    options.volume = parsed.Has("--volume") ? parsed.Value("--volume") : DefaultVolumeLabel();
+    options.volume = parsed.Has("--volume") ? parsed.Value("--volume") : disc::DefaultVolumeLabel();
     return {};
 }
 

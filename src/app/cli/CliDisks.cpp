@@ -13,6 +13,7 @@
 #include "imaging/DiskEnumerator.h"
 #include "imaging/DiskQueries.h"
 #include "imaging/FormatDuration.h"
+#include "imaging/ImageDestination.h"
 #include "imaging/SectorCopyJob.h"
 #include "reports/FormatSize.h"
 
@@ -20,9 +21,6 @@ namespace orvalis::cli {
 namespace {
 
 using imaging::VolumeRecord;
-
-constexpr uint64_t kFat32FileLimit = 4294967295;  // one byte short of 4 GiB
-constexpr uint64_t kFatFileLimit = 2147483648;
 
 std::string SizeText(uint64_t bytes) { return reports::FormatSize(static_cast<int64_t>(bytes)); }
 
@@ -113,34 +111,22 @@ int Refuse(const std::string& why) {
     return kExitFailed;
 }
 
-// The checks the byte-copy page makes before it starts an image, in their Linux form.
-int CheckDestination(const std::string& out, uint64_t size) {
-    struct stat info {};
-    if (::stat(out.c_str(), &info) == 0 && S_ISBLK(info.st_mode)) return kExitOk;  // a device
-    std::string fileSystem;
-    if (imaging::DriveFileSystem(out, fileSystem) == 0) {
-        std::string upper = fileSystem;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (upper.find("FAT32") != std::string::npos && size > kFat32FileLimit) {
-            return Refuse("a FAT32 file system holds no file of 4 GiB or more; the image is " +
-                          SizeText(size));
-        }
-        if (upper.find("FAT") != std::string::npos && upper.find("FAT32") == std::string::npos &&
-            size > kFatFileLimit) {
-            return Refuse("a FAT file system holds no file over 2 GiB; the image is " +
-                          SizeText(size));
-        }
-    }
+// The checks the byte-copy page makes before it starts an image.
+int CheckDestination(const std::string& out, uint64_t size, const imaging::ImageSource& source) {
     uint64_t freeBytes = 0;
-    if (imaging::DriveFreeBytes(out, freeBytes) == 0) {
-        // An existing image is emptied first, so its bytes count as free.
-        if (::stat(out.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            freeBytes += static_cast<uint64_t>(info.st_size);
-        }
-        if (freeBytes <= size) {
-            return Refuse("not enough free space for the image: it needs " + SizeText(size) +
-                          ", " + SizeText(freeBytes) + " are free");
-        }
+    switch (imaging::CheckImageDestination(out, size, source, &freeBytes)) {
+        case imaging::DestinationCheck::Ok: return kExitOk;
+        case imaging::DestinationCheck::OnImagedVolume:
+            return Refuse("the image may not be written to the volume being imaged");
+        case imaging::DestinationCheck::OnImagedDisk:
+            return Refuse("the image may not be written to the disk being imaged");
+        case imaging::DestinationCheck::TooLargeForFat32:
+            return Refuse("a FAT32 file system holds no file of 4 GiB or more; the image is " + SizeText(size));
+        case imaging::DestinationCheck::TooLargeForFat:
+            return Refuse("a FAT file system holds no file over 2 GiB; the image is " + SizeText(size));
+        case imaging::DestinationCheck::NotEnoughSpace:
+            return Refuse("not enough free space for the image: it needs " + SizeText(size) + ", " +
+                          SizeText(freeBytes) + " are free");
     }
     return kExitOk;
 }
@@ -180,12 +166,10 @@ int RunDiskImage(const Arguments& args) {
     int32_t disk = number;
     uint64_t start = 0, count = 0, size = 0;
     std::string what;
+    VolumeRecord entry;
     if (wholeDisk) {
         if (imaging::DiskLength(disk, size) != 0) {
             return Refuse("there is no disk " + std::to_string(disk) + " (see orvalis-cli disks)");
-        }
-        if (imaging::PathOnDisk(out, disk)) {
-            return Refuse("the image may not be written to the disk being imaged");
         }
         what = "disk " + std::to_string(disk);
     } else {
@@ -200,20 +184,19 @@ int RunDiskImage(const Arguments& args) {
             return Refuse("there is no entry " + std::to_string(number) +
                           " (see orvalis-cli disks)");
         }
-        if (imaging::PathOnVolume(out, *it)) {
-            return Refuse("the image may not be written to the volume being imaged");
-        }
         uint32_t sectorSize = 0;
         if (int error = imaging::DiskSectorSize(it->DiskNumber, sectorSize)) {
             return JobFailed("reading the disk's sector size", error);
         }
+        entry = *it;
         disk = it->DiskNumber;
         start = it->StartSector;
         count = it->SectorCount;
         size = count * sectorSize;
         what = "entry " + std::to_string(number);
     }
-    if (int refused = CheckDestination(out, size)) return refused;
+    const imaging::ImageSource source{disk, wholeDisk ? nullptr : &entry};
+    if (int refused = CheckDestination(out, size, source)) return refused;
 
     CopyProgress progress{TerminalProgress("Imaging " + what)};
     imaging::SectorCopyJob job;

@@ -42,20 +42,13 @@ const CommandRegistrar kDvdFolder{kDvdFolderInfo};
 const CommandRegistrar kList{kListInfo};
 const CommandRegistrar kToVideo{kToVideoInfo};
 
-// What the main window does before the first media job: the application-data folder exists
-// and holds a fresh copy of the transcoder.
-void PrepareTools() {
-    platform::CreateFolderPath(platform::AppDataFolder());
-    media::StageTranscoder();
-}
-
 int RunProbe(const Arguments& args) {
     ParsedArguments parsed(args, {}, {});
     if (!parsed.ok()) return UsageError(kProbeInfo, parsed.error());
     if (parsed.Positional().size() != 1) return UsageError(kProbeInfo, "one video file expected");
     const std::string& file = parsed.Positional()[0];
     if (!platform::IsRegularFile(file)) return UsageError(kProbeInfo, "no such file: " + file);
-    PrepareTools();
+    media::PrepareTools();
     media::DiscProject project;
     const std::string duration = media::ProbeVideo(project, file);
     if (duration.empty()) return JobFailed("probe of " + file, kInvalidInput);
@@ -79,7 +72,7 @@ int RunDvdFolder(const Arguments& args) {
         project.Items.push_back({0, platform::FileSize(video).value_or(0), video});
     }
     if (!platform::CreateFolderPath(out)) return JobFailed("making " + out, kCannotSetUp);
-    PrepareTools();
+    media::PrepareTools();
 
     ResultCode result;
     {
@@ -156,7 +149,7 @@ int RunToVideo(const Arguments& args) {
     if (out.empty()) return UsageError(kToVideoInfo, "--out DIR is needed");
     if (!platform::PathExists(source)) return UsageError(kToVideoInfo, "no such image or folder: " + source);
     if (!platform::CreateFolderPath(out)) return JobFailed("making " + out, kCannotSetUp);
-    PrepareTools();
+    media::PrepareTools();
 
     std::string output;
     ResultCode result;
