@@ -1,16 +1,20 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# orvalis_library(<name> [DIR <dir>] [DEPS <targets...>])
-# A static library of every .cpp directly inside DIR (default: the current folder).
+# orvalis_library(<name> [DIR <dir>] [PUBLIC <targets...>] [PRIVATE <targets...>])
+# A static library of every .cpp directly inside DIR (default: the current folder). PUBLIC
+# names what the library's own headers include; PRIVATE what only its sources use.
 function(orvalis_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "PUBLIC;PRIVATE" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "orvalis_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # orvalis_test(<name> [DIR <dir>] [DEPS <targets...>])

@@ -81,7 +81,7 @@ TEST_F(MenuTest, TheMenuOpensAtTheMouseAndTheHelpMenuBelowItsButton) {
     ASSERT_EQ(Menus().size(), 1u);
     RECT menu{};
     GetWindowRect(Menus()[0], &menu);
-    CControlUI* list = main->Ctl().FileList;
+    CControlUI* list = driver.Find("FileList");
     POINT centre{(list->GetPos().left + list->GetPos().right) / 2, (list->GetPos().top + list->GetPos().bottom) / 2};
     ClientToScreen(main->GetHWND(), &centre);
     EXPECT_EQ(menu.left, centre.x);

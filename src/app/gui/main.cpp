@@ -1,6 +1,7 @@
 // Orvalis: the desktop program.
 #include <memory>
 
+#include "pages/Pages.h"
 #include "shell/Startup.h"
 #include "toolkit/host/qt/QtHost.h"
 
@@ -15,5 +16,6 @@ int main() {
         DuiLib::SetHost(nullptr);
         host.reset();
     };
+    environment.prepareMainWindow = [](orvalis::shell::CMainWnd& window) { orvalis::pages::AddPages(window); };
     return orvalis::shell::RunOrvalis(environment);
 }
