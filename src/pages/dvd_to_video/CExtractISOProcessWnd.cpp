@@ -180,9 +180,10 @@ void CExtractISOProcessWnd::OnWindowReady(TNotifyUI&) {
     job.notDvdText = TextOf(messages, "MSG0613");
 
     if (Mode == kExtractModeList) {
-        // A listing cannot be stopped; it offers neither the folder nor the cancel button.
+        // A listing cannot be stopped and has no percentage: it shows only that it runs.
         if (btnOpen_) btnOpen_->SetVisible(false);
         if (btnCancel_) btnCancel_->SetVisible(false);
+        if (progress_) progress_->SetVisible(false);
         std::thread([job = job_] { job->RunListing(); }).detach();
     } else {
         // The conversion can be stopped from the cancel button as well as the title bar.

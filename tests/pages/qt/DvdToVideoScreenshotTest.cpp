@@ -1,0 +1,268 @@
+// Pictures of the DVD to Video page drawn by the Qt host offscreen, for people to look at:
+// the page with a DVD image loaded and browsed, the listing window, the conversion window
+// mid-way and its cancel question. They land in the build's artifacts folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "TestSupport.h"
+#include "localization/LanguageCatalogue.h"
+#include "media/ToolLocations.h"
+#include "pages/dvd_to_video/CExtractISOProcessWnd.h"
+#include "pages/dvd_to_video/DvdToVideoPage.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "reports/ReportStore.h"
+#include "shell/CMainWnd.h"
+#include "shell/CMessageBox.h"
+#include "shell/ShellLanguage.h"
+#include "toolkit/MessageQueue.h"
+#include "toolkit/host/qt/QtHost.h"
+
+namespace {
+
+using namespace DuiLib;
+using namespace orvalis::shell;
+using orvalis::pages::CExtractISOProcessWnd;
+using orvalis::pages::DvdToVideoPage;
+using orvalis::testing::RunCommand;
+
+const bool g_offscreen = [] {
+    std::string config = std::filesystem::temp_directory_path() / ("orvalis-dvd-screens-" + std::to_string(getpid()) + ".json");
+    std::ofstream(config) << R"({"screens":[{"name":"screen","x":0,"y":0,"width":1920,"height":1080,)"
+                             R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+    return setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1) == 0;
+}();
+
+std::string Artifact(const std::string& name) { return std::string(ORVALIS_ARTIFACTS_DIR) + "/" + name; }
+
+std::string Word(const std::string& text) { return "'" + text + "'"; }
+
+void Pump() {
+    for (int i = 0; i < 20; ++i) {
+        MSG msg;
+        while (PeekMessage(&msg)) {
+            if (msg.message == WM_QUIT) continue;
+            if (!CPaintManagerUI::TranslateMessage(&msg)) DispatchMessage(&msg);
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
+void Mouse(HWND window, CControlUI* control) {
+    CWindowWnd* w = CWindowWnd::FromHandle(window);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(control, nullptr);
+    const RECT& rc = control->GetPos();
+    LPARAM at = MakeLParam((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    for (UINT m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) w->OnHostMessage(m, m == WM_LBUTTONDOWN ? MK_LBUTTON : 0, at);
+}
+
+QImage Grab(HWND hwnd) {
+    std::string path = Artifact(".grab-dvd-" + std::to_string(getpid()) + ".png");
+    CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
+    if (!w || !w->GetHostWindow() || !w->GetHostWindow()->RenderToPng(path)) return {};
+    QImage image(QString::fromStdString(path));
+    std::filesystem::remove(path);
+    return image;
+}
+
+// Several windows in one picture, placed as they are on the screen.
+bool Compose(const std::vector<HWND>& windows, const std::string& file) {
+    RECT all = CWindowWnd::FromHandle(windows[0])->GetWindowRect();
+    for (HWND hwnd : windows) all = UnionRect(all, CWindowWnd::FromHandle(hwnd)->GetWindowRect());
+    QImage canvas(all.Width(), all.Height(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    for (HWND hwnd : windows) {
+        RECT rc = CWindowWnd::FromHandle(hwnd)->GetWindowRect();
+        QImage picture = Grab(hwnd);
+        if (picture.isNull()) return false;
+        painter.drawImage(QPointF(rc.left - all.left, rc.top - all.top), picture);
+    }
+    painter.end();
+    return canvas.save(QString::fromStdString(Artifact(file)), "PNG");
+}
+
+void ExpectAPicture(const std::string& file) {
+    QImage picture(QString::fromStdString(Artifact(file)));
+    ASSERT_FALSE(picture.isNull()) << file;
+    std::set<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 4)
+        for (int x = 0; x < picture.width(); x += 4) colours.insert(picture.pixel(x, y));
+    EXPECT_GT(colours.size(), 20u) << file;
+}
+
+HWND NewestOfClass(const std::string& windowClass) {
+    HWND found = nullptr;
+    for (HWND hwnd : EnumWindows()) {
+        CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
+        if (w && w->GetWindowClassName() == windowClass) found = hwnd;
+    }
+    return found;
+}
+
+// Lays out a modal window that has just opened, so that it can be drawn.
+void Ready(HWND hwnd) {
+    CPaintManagerUI* pm = CPaintManagerUI::FromWindow(hwnd);
+    if (pm && !pm->IsInitialised()) SendMessage(hwnd, WM_DUI_FIRSTLAYOUT);
+    QCoreApplication::processEvents();
+}
+
+class DvdToVideoScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(g_offscreen);
+        host = std::make_unique<CQtHost>();
+        SetHost(host.get());
+        namespace fs = std::filesystem;
+        const std::string bin = orvalis::testing::BinDir();
+        fs::copy(std::string(ORVALIS_SOURCE_DIR) + "/data/Languages", program / "Languages", fs::copy_options::recursive);
+        fs::copy_file(std::string(ORVALIS_SOURCE_DIR) + "/data/config.ini", program / "config.ini");
+        fs::copy(bin + "/ReportTheme", program / "ReportTheme", fs::copy_options::recursive);
+        fs::create_symlink(bin + "/tool", program / "tool");
+        fs::create_symlink(bin + "/extract", program / "extract");
+        env.push_back(std::make_unique<orvalis::testing::ScopedEnv>("ORVALIS_PROGRAM_FOLDER", program.path()));
+        env.push_back(std::make_unique<orvalis::testing::ScopedEnv>("XDG_DATA_HOME", work / "data"));
+        env.push_back(std::make_unique<orvalis::testing::ScopedEnv>("ORVALIS_SHELL_OPEN", "/bin/true"));
+        fs::create_directories(orvalis::platform::AppDataFolder());
+        orvalis::media::StageTranscoder();
+        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(program.path() + "/");
+        UseCatalogue(catalogue.get());
+        store = std::make_unique<orvalis::reports::ReportStore>(program.path() + "/", work / "data");
+
+        main = new CMainWnd;
+        auto page = std::make_unique<DvdToVideoPage>(store.get());
+        dvd = page.get();
+        main->AddPageHandler(std::move(page));
+        ASSERT_NE(main->Create(nullptr, kMainWindowTitle, kMainWindowStyle, kMainWindowExStyle, 0, 0, 800, 600), nullptr);
+        main->CenterWindow();
+        main->ShowWindow(true, true);
+        Pump();
+        main->ShowPageKind(kPageDvdToVideo);
+        Pump();
+    }
+    void TearDown() override {
+        for (HWND hwnd : EnumWindows()) DestroyWindow(hwnd);
+        Pump();
+        MSG msg;
+        while (PeekMessage(&msg)) {
+        }
+        UseCatalogue(nullptr);
+        SetHost(nullptr);
+    }
+
+    // A DVD folder as the authoring tool writes it, and an image of it.
+    std::string MakeDvd(int seconds) {
+        const std::string mpg = work / "title.mpg", folder = work / "HOLIDAY_DVD";
+        const std::string length = std::to_string(seconds);
+        auto r = RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=" +
+                            length + " -f lavfi -i sine=duration=" + length + " -target ntsc-dvd " + Word(mpg) +
+                            " 2>&1 && VIDEO_FORMAT=NTSC dvdauthor -o " + Word(folder) + " -t " + Word(mpg) +
+                            " >/dev/null 2>&1 && VIDEO_FORMAT=NTSC dvdauthor -o " + Word(folder) + " -T >/dev/null 2>&1");
+        EXPECT_EQ(r.status, 0) << r.output;
+        return folder;
+    }
+
+    std::unique_ptr<CQtHost> host;
+    orvalis::testing::TempDir program;
+    orvalis::testing::TempDir work;
+    std::vector<std::unique_ptr<orvalis::testing::ScopedEnv>> env;
+    std::unique_ptr<orvalis::localization::LanguageCatalogue> catalogue;
+    std::unique_ptr<orvalis::reports::ReportStore> store;
+    CMainWnd* main = nullptr;
+    DvdToVideoPage* dvd = nullptr;
+};
+
+TEST_F(DvdToVideoScreenshotTest, ThePageTheListingWindowAndAConversionWithItsCancelQuestion) {
+    const std::string folder = MakeDvd(12);
+    const std::string image = work / "Holiday.2019.iso";
+    ASSERT_EQ(RunCommand("genisoimage -quiet -dvd-video -o " + Word(image) + " " + Word(folder)).status, 0);
+
+    // The listing window, drawn from inside its own modal loop as it opens.
+    HWND mainWnd = main->GetHWND();
+    PostTask(mainWnd, [mainWnd] {
+        HWND listing = NewestOfClass("UIExtractISOProcessWnd");
+        ASSERT_NE(listing, nullptr);
+        Ready(listing);
+        EXPECT_TRUE(Compose({mainWnd, listing}, "dvd-to-video-listing.png"));
+    });
+    dvd->LoadSource(image);
+    Pump();
+    ExpectAPicture("dvd-to-video-listing.png");
+
+    // Browsed: the root opened, VIDEO_TS selected, two of its files selected.
+    CTreeNodeUI* root = dvd->Ctl().FileTree->GetNodeAt(0);
+    ASSERT_NE(root, nullptr);
+    Mouse(mainWnd, root->GetFolderButton());
+    Pump();
+    ASSERT_EQ(root->GetCountChild(), 2);
+    Mouse(mainWnd, root->GetChildNode(1));
+    Pump();
+    CListUI* list = dvd->Ctl().ExtractFileList;
+    ASSERT_EQ(list->GetCount(), 5);
+    list->SelectItem(1);
+    list->SelectMultiItem(4);
+    main->OnHostMessage(WM_MOUSEMOVE, 0, MakeLParam(990, 640));
+    Pump();
+    ASSERT_TRUE(Compose({mainWnd}, "dvd-to-video-page.png"));
+    ExpectAPicture("dvd-to-video-page.png");
+
+    // A conversion of the folder, drawn once its video is being written; then the person
+    // closes the window, is asked, and the question is drawn and answered with Yes.
+    const std::string out = work / "videos";
+    orvalis::platform::CreateFolderPath(out);
+    auto* wnd = new CExtractISOProcessWnd;
+    wnd->SourcePath = folder;
+    wnd->OutputFolder = out;
+    wnd->Extension = "MP4";
+    ASSERT_TRUE(wnd->CreatePopUp(mainWnd, 350, 200));
+    HWND conversion = wnd->GetHWND();
+    PostTask(mainWnd, [mainWnd, conversion, out] {
+        Ready(conversion);
+        // The worker's progress reaches the window through the queue.
+        for (int i = 0; i < 300 && orvalis::platform::ListFolder(out).empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        DispatchSentMessages();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Compose({mainWnd, conversion}, "dvd-to-video-converting.png"));
+        // Drawn and answered once the question is up.
+        auto answer = std::make_shared<std::function<void()>>();
+        *answer = [mainWnd, conversion, answer] {
+            HWND box = NewestOfClass("UIMessageBox");
+            if (!box) {
+                PostTask(mainWnd, *answer);
+                return;
+            }
+            Ready(box);
+            EXPECT_TRUE(Compose({mainWnd, conversion, box}, "dvd-to-video-cancel-question.png"));
+            PostMessage(box, WM_CLOSE, kBoxOk);
+            *answer = nullptr;
+        };
+        PostTask(mainWnd, *answer);
+        CWindowWnd* w = CWindowWnd::FromHandle(conversion);
+        Mouse(conversion, dynamic_cast<WindowImplBase*>(w)->FindControl("closebtn"));
+    });
+    UINT result = wnd->RunModal();
+    wnd->Delete();
+    EXPECT_TRUE(result == 2u || result == 3u) << result;
+    EXPECT_TRUE(orvalis::platform::ListFolder(out).empty());
+    ExpectAPicture("dvd-to-video-converting.png");
+    ExpectAPicture("dvd-to-video-cancel-question.png");
+}
+
+}  // namespace
