@@ -62,7 +62,6 @@ protected:
         work.Write("open.sh", "#!/bin/sh\necho \"$1\" >> " + Word(work / "opened.txt") + "\n");
         chmod((work / "open.sh").c_str(), 0755);
         fs::create_directories(orvalis::platform::AppDataFolder());
-        orvalis::media::StageTranscoder();
         store = std::make_unique<orvalis::reports::ReportStore>(program.path() + "/", work / "data");
         store->SetThemeFailureHandler([this] { themeFailed = true; });
 
@@ -331,14 +330,10 @@ TEST_F(DvdToVideoPageTest, TheContextMenusOfferWhatCanBeDoneNow) {
 }
 
 TEST_F(DvdToVideoPageTest, TheReportNamesWhatWasSelected) {
-    // A transcoder that writes nothing: each conversion fails at once, after the page has
+    // A DVD whose title is damaged: each conversion fails at once, after the page has
     // filled the report's record.
-    const std::string transcoder = orvalis::media::TranscoderPath();
-    std::filesystem::remove(transcoder);
-    work.Write("fake-tool", "#!/bin/sh\nexit 0\n");
-    std::filesystem::copy_file(work / "fake-tool", transcoder);
-    chmod(transcoder.c_str(), 0755);
     const std::string folder = MakeDvdFolder("dvd", 1);
+    work.Write("dvd/VIDEO_TS/VTS_01_1.VOB", std::string(4096, '\x5a'));
     Load(folder, true);
     LetItRun();
     ClickFolderButton(Node(0));

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "media/DvdToVideo.h"
+#include "media/ToolLocations.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/ShellOpen.h"
@@ -102,6 +103,8 @@ struct CExtractISOProcessWnd::Job : ProgressSink {
     }
 
     void RunConversion() {
+        // The conversion runs the staged copy of the transcoder; make sure there is one.
+        media::PrepareTools();
         media::ArchiveToolState state;
         int outcome;
         if (platform::IsFolder(source)) {
