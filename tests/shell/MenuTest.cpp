@@ -50,6 +50,7 @@ TEST_F(MenuTest, EveryCommandActsAsTheButtonItStandsFor) {
         {"OptCreator", "FileList", "ItemRemove", "BtnRemoveFile", 0},
         {"OptCreator", "FileList", "ItemRemoveAll", "BtnRemoveAll", 0},
         {"OptConvert", "ExtractFileList", "ItemLoadISOFile", "BtnLoadISO", 0},
+        {"OptConvert", "FileTree", "ItemLoadDVDFolder", "BtnLoadFolder", 0},
         {"OptConvert", "ExtractFileList", "ItemExtractISOFile", "BtnExtractISO", kExtractFromList},
         {"OptConvert", "FileTree", "ItemExtractISOFile", "BtnExtractISO", kExtractFromTree},
     };

@@ -39,7 +39,7 @@ public:
     }
     void Bind(CMainWnd& window) override {
         for (const char* name : {"BtnAddFile", "BtnAddFolder", "BtnRemoveFile", "BtnRemoveAll", "BtnLoadISO",
-                                 "BtnExtractISO"}) {
+                                 "BtnLoadFolder", "BtnExtractISO"}) {
             window.BindControl(name, "click", [this, name](TNotifyUI& msg) {
                 clicks.push_back({name, msg.wParam, msg.lParam});
                 return true;
