@@ -49,7 +49,8 @@ void DiscPage::Bind(shell::CMainWnd& window) {
     // The DVD output modes and the image's file system.
     const std::pair<const char*, int32_t> modes[] = {
         {"OptDVDT1", kDvdBurnToDisc}, {"OptDVDT2", kDvdSaveAsIso}, {"OptDVDT3", kDvdSaveAsFolder}};
-    for (auto [name, mode] : modes) {
+    for (const auto& [name, value] : modes) {
+        const int32_t mode = value;  // a binding cannot be captured by every compiler we build with
         window.BindControl(name, DUI_MSGTYPE_SELECTCHANGED, [this, mode](TNotifyUI&) {
             DvdOutputMode = mode;
             return true;
@@ -57,7 +58,8 @@ void DiscPage::Bind(shell::CMainWnd& window) {
     }
     const std::pair<const char*, int32_t> systems[] = {
         {"OptISOT1", disc::kFileSystemJoliet}, {"OptISOT2", disc::kFileSystemIso9660}, {"OptISOT3", disc::kFileSystemUdf}};
-    for (auto [name, choice] : systems) {
+    for (const auto& [name, value] : systems) {
+        const int32_t choice = value;
         window.BindControl(name, DUI_MSGTYPE_SELECTCHANGED, [this, choice](TNotifyUI&) {
             FileSystemChoice = choice;
             return true;
