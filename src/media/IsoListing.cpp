@@ -60,7 +60,10 @@ std::string CutToBytes(std::string_view text, size_t limit) {
 
 }  // namespace
 
-std::string ListingFilePath() { return platform::JoinPath(platform::AppDataFolder(), "extractiso.tmp"); }
+std::string ListingFilePath() {
+    const std::string cache = platform::AppCacheFolder();
+    return cache.empty() ? std::string() : platform::JoinPath(cache, "extractiso.tmp");
+}
 
 std::string ListCommandLine(const std::string& tool, const std::string& imagePath) {
     return platform::QuoteArgument(tool) + " l " + platform::QuoteArgument(imagePath);
@@ -82,9 +85,9 @@ int ListIsoToFile(ArchiveToolState& state, const std::string& imagePath) {
     // waits on a full pipe.
     spec.pace = ReadPace::kAsItComes;
     spec.openFileSink = [&fileOpened]() -> int {
-        const std::string appData = platform::AppDataFolder();
-        if (appData.empty()) return -1;
-        if (!platform::IsFolder(appData) && !platform::CreateFolderPath(appData)) return -1;
+        const std::string cache = platform::AppCacheFolder();
+        if (cache.empty()) return -1;
+        if (!platform::IsFolder(cache) && !platform::CreateFolderPath(cache)) return -1;
         const std::string listing = ListingFilePath();
         platform::DeleteFile(listing);
         int fd = open(listing.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -119,7 +119,7 @@ int RunList(const Arguments& args) {
         const std::string path = folder == "/" ? source : platform::JoinPath(source, folder);
         if (media::ListDiskFolder(path, entries) == 0) return JobFailed("listing " + path, kCannotSetUp);
     } else {
-        platform::CreateFolderPath(platform::AppDataFolder());
+        platform::CreateFolderPath(platform::AppCacheFolder());
         media::ArchiveToolState state;
         if (media::ListIsoFolder(state, folder, source, entries) != 0) {
             return JobFailed("listing " + source, kCannotSetUp);
