@@ -12,11 +12,16 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <utility>
+
 #include "toolkit/host/qt/QtRenderContext.h"
 
 namespace DuiLib {
 
 namespace {
+
+constexpr int kMapCheckMs = 700;
+constexpr int kMapRetries = 4;
 
 LPARAM ClientPoint(const QPointF& p) { return MakeLParam(static_cast<int>(p.x()), static_cast<int>(p.y())); }
 
@@ -76,6 +81,8 @@ Qt::WindowFlags FlagsFor(const HostWindowParams& p) {
 
 QtHostWindow::QtHostWindow(const HostWindowParams& params, QWidget* owner)
     : QWidget(owner, FlagsFor(params)), m_params(params) {
+    m_mapCheck.setSingleShot(true);
+    connect(&m_mapCheck, &QTimer::timeout, this, &QtHostWindow::CheckMapped);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -100,41 +107,90 @@ RECT QtHostWindow::GetBounds() const {
     return RECT{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
 }
 
+// Show commands wait for the event loop and only the last one counts: a window that is
+// hidden and shown again while one message is handled (as the main window does while it
+// initialises) is never unmapped and mapped on the display. Each such round trip races
+// with a window manager that is starting up or managing the window just then, and can
+// leave the window withdrawn while the program takes it for shown.
 void QtHostWindow::Show(int cmd) {
+    bool scheduled = m_pendingShow >= 0;
+    m_pendingShow = cmd;
+    if (cmd == SW_HIDE) m_focusPending = false;
+    if (!scheduled) QMetaObject::invokeMethod(this, &QtHostWindow::ApplyShow, Qt::QueuedConnection);
+}
+
+void QtHostWindow::ApplyShow() {
+    int cmd = std::exchange(m_pendingShow, -1);
     switch (cmd) {
+    case -1:
+        return;
     case SW_HIDE:
+        m_mapCheck.stop();
         hide();
         return;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
+        m_mapCheck.stop();
         showMinimized();
-        return;
-    case SW_SHOWMAXIMIZED:
-        // The toolkit sets the work area as the bounds itself.
-        m_maximized = true;
-        show();
-        return;
-    case SW_RESTORE:
-        m_maximized = false;
-        showNormal();
         return;
     case SW_SHOWNOACTIVATE:
         setAttribute(Qt::WA_ShowWithoutActivating, true);
         show();
         setAttribute(Qt::WA_ShowWithoutActivating, false);
-        return;
+        break;
+    case SW_SHOWMAXIMIZED:
+        // The toolkit sets the work area as the bounds itself.
+        m_maximized = true;
+        BringUp();
+        break;
+    case SW_RESTORE:
+        m_maximized = false;
+        BringUp();
+        break;
     default:
-        show();
-        raise();
-        activateWindow();
-        return;
+        BringUp();
+        break;
     }
+    if (std::exchange(m_focusPending, false)) SetFocus();
+}
+
+bool QtHostWindow::IsShownButNotOnDisplay() const {
+    const QWindow* native = windowHandle();
+    return isVisible() && !isMinimized() && native && !native->isExposed();
+}
+
+void QtHostWindow::BringUp() {
+    // Shown by Qt but not on the display: only unmapping and mapping again makes a window
+    // manager take it back.
+    if (IsShownButNotOnDisplay()) hide();
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    m_mapRetries = 0;
+    m_mapCheck.start(kMapCheckMs);
+}
+
+// A window manager that is starting up while the window is mapped can take the map request
+// and never carry it out; the window then stays off the screen for good. A window that is
+// still not on the display a while after it was shown is mapped again, a few times.
+void QtHostWindow::CheckMapped() {
+    if (m_pendingShow >= 0 || !IsShownButNotOnDisplay()) return;
+    hide();
+    show();
+    raise();
+    activateWindow();
+    if (++m_mapRetries < kMapRetries) m_mapCheck.start(kMapCheckMs << m_mapRetries);
 }
 
 void QtHostWindow::SetTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
 void QtHostWindow::SetEnabled(bool enabled) { setEnabled(enabled); }
 
 void QtHostWindow::SetFocus() {
+    if (m_pendingShow >= 0) {
+        m_focusPending = true;
+        return;
+    }
     if (!isVisible()) return;
     raise();
     activateWindow();
