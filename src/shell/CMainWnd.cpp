@@ -210,8 +210,9 @@ void CMainWnd::OnWindowInit() {
     if (m_ctl.LblLogo) m_ctl.LblLogo->SetBkImage(kLogoImage);
     PageKind = kPageStart;
     if (m_ctl.LblLogo) m_ctl.LblLogo->SetText(TextOf(MessagesSection, "MSG0002"));
-    // The first page is the DVD burner, although no navigation option shows it selected.
+    // The first page is the DVD burner, and its navigation option shows where one is.
     ShowPageKind(kPageDvdBurner);
+    if (m_ctl.OptBurner) m_ctl.OptBurner->Selected(true, false);
     ShowWindow(true, true);
     FileSystemChoice = 0;
     DvdOutputMode = 1;
@@ -386,8 +387,9 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMainWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
-    // Enter and Escape are swallowed: Escape does not close the main window.
-    if (uMsg == WM_KEYDOWN && (wParam == static_cast<WPARAM>(VK_RETURN) || wParam == static_cast<WPARAM>(VK_ESCAPE))) {
+    // Escape does not close the main window. Enter goes on to the focused control, which it
+    // presses; with nothing focused it does nothing.
+    if (uMsg == WM_KEYDOWN && wParam == static_cast<WPARAM>(VK_ESCAPE)) {
         bHandled = true;
         return 1;
     }

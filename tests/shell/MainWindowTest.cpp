@@ -13,7 +13,7 @@ using ::testing::ElementsAre;
 
 bool Visible(CControlUI* c) { return c && c->IsVisible(); }
 
-TEST_F(ShellTest, TheFirstPageIsTheDvdBurnerWithNoNavigationOptionSelected) {
+TEST_F(ShellTest, TheFirstPageIsTheDvdBurnerWithItsNavigationOptionSelected) {
     CMainWnd* w = OpenMainWindow();
     const CMainWnd::Controls& c = w->Ctl();
     RECT rc = w->GetWindowRect();
@@ -27,7 +27,9 @@ TEST_F(ShellTest, TheFirstPageIsTheDvdBurnerWithNoNavigationOptionSelected) {
     EXPECT_TRUE(Visible(c.BtnBurnISO));
     EXPECT_FALSE(Visible(c.LblRevereREZTitle));
     EXPECT_FALSE(Visible(c.BtnCreateFileISO));
-    for (COptionUI* nav : {c.OptBurner, c.OptCreator, c.OptConvert, c.OptByteBackup, c.OptReport}) {
+    ASSERT_NE(c.OptBurner, nullptr);
+    EXPECT_TRUE(c.OptBurner->IsSelected());
+    for (COptionUI* nav : {c.OptCreator, c.OptConvert, c.OptByteBackup, c.OptReport}) {
         ASSERT_NE(nav, nullptr);
         EXPECT_FALSE(nav->IsSelected()) << nav->GetName();
     }

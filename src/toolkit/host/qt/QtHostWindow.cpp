@@ -50,7 +50,8 @@ int VirtualKey(int key) {
     case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Escape: return VK_ESCAPE;
     case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
     case Qt::Key_Delete: return VK_DELETE;
     case Qt::Key_Home: return VK_HOME;
     case Qt::Key_End: return VK_END;
@@ -343,8 +344,9 @@ void QtHostWindow::changeEvent(QEvent* e) {
 }
 
 bool QtHostWindow::event(QEvent* e) {
-    // Tab must reach the toolkit rather than move Qt's own focus.
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) {
+    // Tab and Shift+Tab (Qt's back tab) must reach the toolkit rather than move Qt's focus.
+    int key = e->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(e)->key() : 0;
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         keyPressEvent(static_cast<QKeyEvent*>(e));
         return true;
     }
