@@ -31,6 +31,7 @@ private:
     CPaintManagerUI m_pm;
     CVerticalLayoutUI* m_pLayout = nullptr;
     bool m_bClosing = false;
+    bool m_bClosedByFocusLoss = false;
 };
 
 }  // namespace DuiLib
