@@ -296,18 +296,30 @@ void CMainWnd::OnContextMenu(TNotifyUI& msg) {
     if (!msg.pSender) return;
     const std::string& name = msg.pSender->GetName();
     const char* layout = nullptr;
-    if (name == "FileList") layout = "Menu_Creater.xml";
-    else if (name == "ExtractFileList" || name == "FileTree") layout = "Menu_Extractor.xml";
+    // Items that would do nothing now show greyed: removing from an empty list or without a
+    // chosen row, converting before anything is loaded.
+    std::vector<std::string> idle;
+    auto* list = static_cast<CListUI*>(msg.pSender->GetInterface("List"));
+    bool empty = !list || list->GetCount() == 0;
+    if (name == "FileList") {
+        layout = "Menu_Creater.xml";
+        if (empty || list->GetSelectedItems().empty()) idle.push_back("ItemRemove");
+        if (empty) idle.push_back("ItemRemoveAll");
+    } else if (name == "ExtractFileList" || name == "FileTree") {
+        layout = "Menu_Extractor.xml";
+        if (empty) idle.push_back("ItemExtractISOFile");
+    }
     if (!layout) return;
     POINT point = msg.ptMouse;
     ClientToScreen(GetHWND(), &point);
-    OpenMenu(msg.pSender, layout, point);
+    OpenMenu(msg.pSender, layout, point, std::move(idle));
 }
 
-void CMainWnd::OpenMenu(CControlUI* owner, const std::string& layout, POINT screen) {
+void CMainWnd::OpenMenu(CControlUI* owner, const std::string& layout, POINT screen, std::vector<std::string> idle) {
     auto* menu = new CMenuWindow(GetHWND());
     menu->SetOwnerControl(owner);
     menu->SetLayoutFile("xml/" + layout);
+    menu->DisableItems(std::move(idle));
     menu->ShowAt(screen);
 }
 

@@ -200,7 +200,8 @@ private:
     bool OnHelpClicked(DuiLib::TNotifyUI& msg);
     void OnDeviceChange(DuiLib::WPARAM event);
     void ApplyPageTexts();
-    void OpenMenu(DuiLib::CControlUI* owner, const std::string& layout, DuiLib::POINT screen);
+    void OpenMenu(DuiLib::CControlUI* owner, const std::string& layout, DuiLib::POINT screen,
+                  std::vector<std::string> idleItems = {});
 
     Controls m_ctl;
     bool m_useRegisteredPages = true;

@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kBorders = 2;
 constexpr int kEmptyRowHeight = 22;
+// Darker than a control's own border, so that the list stands out over a white page.
+constexpr ARGB kDropDownBorder = 0xFF9AA5B4;
 
 // A layout that shows another container's controls without owning them.
 class CBorrowingLayout : public CVerticalLayoutUI {
@@ -70,7 +72,7 @@ LRESULT CComboWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         auto* layout = new CBorrowingLayout;
         m_pLayout = layout;
         layout->SetBkColor(0xFFFFFFFF);
-        layout->SetBorderColor(0xFFC5CBD3);
+        layout->SetBorderColor(kDropDownBorder);
         layout->SetBorderSize(1);
         layout->SetInset({1, 1, 1, 1});
         layout->EnableScrollBar(true, false);

@@ -99,7 +99,7 @@ void CPaintManagerUI::ShowFocusCues(bool show) {
 }
 
 void CPaintManagerUI::PaintFocusRing(IRenderContext& ctx) {
-    if (!m_bFocusCues || !m_pFocus || !m_pFocus->IsVisible()) return;
+    if (!m_bFocusCues || !m_pFocus || !m_pFocus->IsVisible() || !m_pFocus->ShowsFocusRing()) return;
     RECT ring = m_pFocus->GetPos();
     RECT visible = ring;
     for (CControlUI* p = m_pFocus->GetParent(); p; p = p->GetParent()) {

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kMapCheckMs = 700;
 constexpr int kMapRetries = 4;
+constexpr int kFocusSettleMs = 150;
 
 LPARAM ClientPoint(const QPointF& p) { return MakeLParam(static_cast<int>(p.x()), static_cast<int>(p.y())); }
 
@@ -72,8 +73,20 @@ int VirtualKey(int key) {
 
 Qt::WindowFlags FlagsFor(const HostWindowParams& p) {
     Qt::WindowFlags flags = Qt::FramelessWindowHint;
-    if (p.style & WS_POPUP) flags |= (p.owner ? Qt::Tool : Qt::Window);
-    else flags |= Qt::Window;
+    switch (p.kind) {
+    case HostWindowKind::TopLevel:
+        flags |= Qt::Window;
+        break;
+    case HostWindowKind::Dialog:
+        flags |= Qt::Dialog;
+        break;
+    case HostWindowKind::PopupMenu:
+    case HostWindowKind::DropDown:
+        // Left alone by the window manager, as menus are: never in its window list, the task
+        // bar or Alt+Tab. The toolkit gives them the keyboard itself.
+        flags |= Qt::Tool | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
+        break;
+    }
     if (p.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
     return flags;
 }
@@ -333,9 +346,12 @@ void QtHostWindow::changeEvent(QEvent* e) {
         if (isActiveWindow()) {
             Send(WM_SETFOCUS, 0, 0);
         } else {
-            // Activation moving to a window that is not ours takes the focus away.
+            // Activation moving to a window that is not ours takes the focus away. Between two
+            // of our windows there can be a moment with no active window at all (the window
+            // system takes the focus from one before it gives it to the other), so the
+            // question waits a little.
             QPointer<QtHostWindow> self(this);
-            QTimer::singleShot(0, [self] {
+            QTimer::singleShot(kFocusSettleMs, [self] {
                 if (self && !QApplication::activeWindow()) self->Send(WM_KILLFOCUS, 0, 0);
             });
         }
