@@ -29,11 +29,12 @@ protected:
         opener = std::make_unique<orvalis::testing::ScopedEnv>("ORVALIS_SHELL_OPEN", script);
     }
 
-    // Opens the main window with both pages; the copy reads the given clock.
-    CMainWnd* Open(int64_t (*ticks)() = nullptr) {
+    // Opens the main window with both pages; the copy reads the given clock. The disks are
+    // the fake tree's unless others are given.
+    CMainWnd* Open(int64_t (*ticks)() = nullptr, orvalis::platform::DiskSystem* system = nullptr) {
         std::vector<std::unique_ptr<IPageHandler>> pages;
         auto copyPage = std::make_unique<orvalis::pages::ByteCopyPage>(
-            orvalis::pages::ByteCopyPage::Services{&disks, store.get(), ticks});
+            orvalis::pages::ByteCopyPage::Services{system ? system : &disks, store.get(), ticks});
         auto reportPage = std::make_unique<orvalis::pages::ReportPage>(store.get());
         copy = copyPage.get();
         reports = reportPage.get();
