@@ -212,11 +212,12 @@ bool ByteCopyPage::SelectedRow(Selection& selection) const {
     CListExUI::Node* node = row->GetNode();
     if (node->parent && node->parent->IsRoot()) {
         selection.diskNumber = static_cast<int32_t>(row->GetTag());
-        selection.entry = nullptr;
+        selection.entry.reset();
     } else {
-        selection.entry = reinterpret_cast<const RowData*>(row->GetTag());
-        if (!selection.entry) return false;
-        selection.diskNumber = selection.entry->record.DiskNumber;
+        const auto* data = reinterpret_cast<const RowData*>(row->GetTag());
+        if (!data) return false;
+        selection.entry = data->record;
+        selection.diskNumber = data->record.DiskNumber;
     }
     return true;
 }
@@ -236,7 +237,7 @@ bool ByteCopyPage::OnCreateDiskImage(TNotifyUI&) {
         if (imaging::DiskLength(selection.diskNumber, size, services_.disks) != 0) size = 0;
         fileName = Format("Physical Disk %d", selection.diskNumber + 1);
     } else {
-        const VolumeRecord& r = selection.entry->record;
+        const VolumeRecord& r = *selection.entry;
         fileName = EntryName(r) + Format(" (%s, %s)", r.FileSystem.c_str(),
                                          reports::FormatSize(static_cast<int64_t>(r.TotalBytes)).c_str());
         // A mounted volume's capacity is what its file system offers, which is less than the
@@ -256,7 +257,7 @@ bool ByteCopyPage::OnCreateDiskImage(TNotifyUI&) {
     dialog.fileName = fileName;
     dialog.defaultExtension = kImageExtension;
     dialog.confirmOverwrite = true;
-    const imaging::ImageSource source{selection.diskNumber, selection.entry ? &selection.entry->record : nullptr};
+    const imaging::ImageSource source{selection.diskNumber, selection.entry ? &*selection.entry : nullptr};
     for (;;) {
         FileDialogResult chosen = host->ShowFileDialog(dialog);
         if (!chosen || chosen->empty() || chosen->front().empty()) return true;
@@ -280,7 +281,7 @@ void ByteCopyPage::RunImageJob(const std::string& imagePath) {
     wnd->Ticks = services_.ticks;
     std::string object;
     if (selection.entry) {
-        const VolumeRecord& r = selection.entry->record;
+        const VolumeRecord& r = *selection.entry;
         wnd->Region = r;
         object = EntryName(r) + ":\\";
     } else {

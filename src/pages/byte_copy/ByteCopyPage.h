@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,11 @@ private:
     struct RowData {
         imaging::VolumeRecord record;
     };
-    // The selected row: a whole disk, or one entry.
+    // The selected row: a whole disk, or one entry. A copy: a device change may drop the
+    // row while a box or a dialog is open.
     struct Selection {
         int32_t diskNumber = -1;
-        const RowData* entry = nullptr;  // null for a disk row
+        std::optional<imaging::VolumeRecord> entry;  // empty for a disk row
     };
 
     // A double click on a disk row folds its volumes in or out.

@@ -160,6 +160,10 @@ void CCreateImageProcessWnd::OnClick(TNotifyUI& msg) {
 
 void CCreateImageProcessWnd::AskToCancel() {
     if (asking_) return;
+    if (!worker_.joinable()) {
+        Close(kImageCancelled);  // nothing copies yet
+        return;
+    }
     {
         std::unique_lock<std::recursive_mutex> hold(lock_);
         {
