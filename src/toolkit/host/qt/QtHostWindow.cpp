@@ -198,7 +198,17 @@ void QtHostWindow::CheckMapped() {
 }
 
 void QtHostWindow::SetTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
-void QtHostWindow::SetEnabled(bool enabled) { setEnabled(enabled); }
+void QtHostWindow::SetEnabled(bool enabled) {
+    setEnabled(enabled);
+    if (enabled) return;
+    // Qt disables a widget's child windows with it, and the windows this one owns are its
+    // children: the box a modal loop shows over its disabled owner would take no input. An
+    // owned window keeps the state the toolkit gave it.
+    for (QObject* child : children()) {
+        auto* window = qobject_cast<QWidget*>(child);
+        if (window && window->isWindow() && !window->testAttribute(Qt::WA_ForceDisabled)) window->setEnabled(true);
+    }
+}
 
 void QtHostWindow::SetFocus() {
     if (m_pendingShow >= 0) {
