@@ -191,6 +191,9 @@ bool ParseIsoListing(const std::string& folder, std::vector<IsoEntry>& entries) 
 int ListIsoFolder(ArchiveToolState& state, const std::string& folder, const std::string& imagePath,
                   std::vector<IsoEntry>& entries) {
     if (state.Listed == 0 && ListIsoToFile(state, imagePath) == 1) state.Listed = 1;
+    // Without a listing of this image the listing file still describes an earlier one,
+    // whose folders must not be shown as this image's.
+    if (state.Listed == 0) return -1;
     return ParseIsoListing(folder, entries) ? 0 : -1;
 }
 

@@ -128,6 +128,10 @@ void CMainWnd::RunHook(MainWndHook hook, int argument) {
     for (HookHandler& handler : handlers) handler(argument);
 }
 
+void CMainWnd::AddMenuHook(const std::string& layout, MenuHandler handler) {
+    if (handler) m_menuHooks.emplace(layout, std::move(handler));
+}
+
 bool CMainWnd::ClickControl(const std::string& controlName, WPARAM wParam, LPARAM lParam) {
     CControlUI* control = m_pm.FindControl(controlName);
     if (!control) return false;
@@ -251,7 +255,9 @@ void CMainWnd::OpenMenu(CControlUI* owner, const std::string& layout, POINT scre
     menu->SetOwnerControl(owner);
     menu->SetLayoutFile("xml/" + layout);
     menu->DisableItems(std::move(idle));
-    menu->ShowAt(screen);
+    if (!menu->ShowAt(screen)) return;
+    auto [first, last] = m_menuHooks.equal_range(layout);
+    for (auto it = first; it != last; ++it) it->second(menu->GetPaintManager());
 }
 
 bool CMainWnd::OnDiskListTimer(TNotifyUI& msg) {
@@ -308,6 +314,9 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             return 1;
         case WM_CLICK_LOAD_ISO:
             ClickControl("BtnLoadISO");
+            return 1;
+        case WM_CLICK_LOAD_FOLDER:
+            ClickControl("BtnLoadFolder");
             return 1;
         case WM_CLICK_EXTRACT_ISO:
             ClickControl("BtnExtractISO", wParam, lParam);

@@ -157,6 +157,7 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"MenuWnd", "ItemRemove", "file list menu"},
     {"MenuWnd", "ItemRemoveAll", "file list menu"},
     {"MenuWnd", "ItemLoadISOFile", "DVD-to-video menu"},
+    {"MenuWnd", "ItemLoadDVDFolder", "DVD-to-video menu"},
     {"MenuWnd", "ItemExtractISOFile", "DVD-to-video menu"},
     {"MenuWnd", "ItemHelp", "help menu"},
     {"MenuWnd", "ItemSupport", "help menu"},

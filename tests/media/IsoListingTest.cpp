@@ -126,16 +126,15 @@ TEST_F(IsoListingTest, ListsAnImageOnceAndThenOnlyReadsTheListing) {
     EXPECT_EQ(video[1].Size, 5000);
     EXPECT_EQ(video[1].IsFolder, 0);
 
-    // A new source without the tool: nothing is listed, the old listing stays readable.
+    // A new source without the tool: nothing is listed, and the listing file, which
+    // describes the earlier source, is not taken for the new one's.
     ArchiveToolState fresh;
     EXPECT_EQ(ListIsoToFile(fresh, image), 0);
     std::vector<IsoEntry> again;
-    EXPECT_EQ(ListIsoFolder(fresh, "/", image, again), 0);
+    EXPECT_EQ(ListIsoFolder(fresh, "/", root_.Write("other.iso", "x"), again), -1);
     EXPECT_EQ(fresh.Listed, 0);
-    EXPECT_EQ(again.size(), 2u);
-
-    platform::DeleteFile(ListingFilePath());
-    EXPECT_EQ(ListIsoFolder(fresh, "/", image, again), -1);
+    EXPECT_TRUE(again.empty());
+    EXPECT_TRUE(platform::PathExists(ListingFilePath()));
 }
 
 // A listing file of many megabytes is read in blocks: lines that cross a block, CR LF ends,
