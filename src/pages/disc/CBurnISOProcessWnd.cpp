@@ -40,6 +40,7 @@ void CBurnISOProcessWnd::Init() {
         BurnCancelRequested = 0;
     }
     hwnd_ = GetHWND();
+    messages_ = &shell::Catalogue().GetLanguageSection("Messages");
     stageLabel_ = m_pm.FindControl("Stage");
     titleLabel_ = m_pm.FindControl("Title");
     percentLabel_ = m_pm.FindControl("percent");
