@@ -58,6 +58,15 @@ std::string DatedOutputName(const platform::LocalTime& t) {
     return name;
 }
 
+std::optional<int32_t> WritePercent(int32_t action, const disc::BurnProgressRecord& record) {
+    if (action == 6) return 100;
+    if (action != 4) return std::nullopt;
+    // While writing, the last written address is never below the start.
+    if (record.sectorCount == 0) return 0;
+    return static_cast<int32_t>(static_cast<int64_t>(record.lastWrittenLba - record.startLba) * 100 /
+                                record.sectorCount);
+}
+
 BurnJobResult RunBurnJob(const BurnJob& job, BurnJobHost& host) {
     BurnJobResult out;
     if (!job.project) return out;

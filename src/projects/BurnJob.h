@@ -5,6 +5,7 @@
 // line and the tests each provide.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,10 @@ public:
     // The clock of the dated output names.
     virtual platform::LocalTime Now();
 };
+
+// The share of a disc write that a progress message reports: writing (action 4) as the
+// written sectors' share, truncated; done (6) as 100; nothing for the other actions.
+std::optional<int32_t> WritePercent(int32_t action, const disc::BurnProgressRecord& record);
 
 // Runs the job to its end. A cancel confirmed during any step ends it with kJobCancelled.
 BurnJobResult RunBurnJob(const BurnJob& job, BurnJobHost& host);

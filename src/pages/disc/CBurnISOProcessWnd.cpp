@@ -85,17 +85,9 @@ void CBurnISOProcessWnd::ShowPercent(int32_t percent) {
 }
 
 intptr_t CBurnISOProcessWnd::OnBurnEvent(int32_t action, const disc::BurnProgressRecord& record) {
-    int32_t percent = 0;
-    if (action == 4) {
-        if (record.sectorCount != 0)
-            percent = static_cast<int32_t>(static_cast<int64_t>(record.lastWrittenLba - record.startLba) * 100 /
-                                           record.sectorCount);
-    } else if (action == 6) {
-        percent = 100;
-    } else {
-        return disc::kBurnGoOn;
-    }
-    return UpdateBurnProgress(percent) != kOk ? disc::kBurnStop : disc::kBurnGoOn;
+    const std::optional<int32_t> percent = projects::WritePercent(action, record);
+    if (!percent) return disc::kBurnGoOn;
+    return UpdateBurnProgress(*percent) != kOk ? disc::kBurnStop : disc::kBurnGoOn;
 }
 
 intptr_t CBurnISOProcessWnd::SendBurnProgress(int32_t action, const disc::BurnProgressRecord& record) {
