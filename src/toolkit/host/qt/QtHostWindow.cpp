@@ -132,7 +132,10 @@ void QtHostWindow::Show(int cmd) {
 }
 
 void QtHostWindow::SetTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
-void QtHostWindow::SetEnabled(bool enabled) { setEnabled(enabled); }
+// Qt's own disabling would pass to every window owned by this one, so the pop-up a modal
+// loop shows over its disabled owner could not be used either; a disabled window only
+// drops the person's input.
+void QtHostWindow::SetEnabled(bool enabled) { m_inputEnabled = enabled; }
 
 void QtHostWindow::SetFocus() {
     if (!isVisible()) return;
@@ -287,6 +290,21 @@ void QtHostWindow::changeEvent(QEvent* e) {
 }
 
 bool QtHostWindow::event(QEvent* e) {
+    if (!m_inputEnabled) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            break;
+        }
+    }
     // Tab must reach the toolkit rather than move Qt's own focus.
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) {
         keyPressEvent(static_cast<QKeyEvent*>(e));

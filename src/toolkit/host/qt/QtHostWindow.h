@@ -54,6 +54,7 @@ private:
     SIZE m_round;
     RECT m_inputRect;
     bool m_maximized = false;
+    bool m_inputEnabled = true;
     QImage m_frame;
 };
 
