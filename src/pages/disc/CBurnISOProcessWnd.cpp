@@ -70,6 +70,9 @@ std::string CBurnISOProcessWnd::Message(const std::string& key) const {
 ResultCode CBurnISOProcessWnd::UpdateBurnProgress(int32_t percent) {
     std::lock_guard lock(BurnLock);
     if (BurnCancelRequested) return kJobCancelled;
+    // An image is written in small chunks, each reported: only a new figure goes to the window.
+    if (percent == postedPercent_) return kOk;
+    postedPercent_ = percent;
     if (IsWindowOnCurrentThread(hwnd_)) ShowPercent(percent);
     else PostTask(hwnd_, [this, percent] { ShowPercent(percent); });
     return kOk;

@@ -72,6 +72,7 @@ private:
     // arrives while the question is open).
     std::recursive_mutex BurnLock;
     int32_t BurnCancelRequested = 0;  // read and written only under BurnLock
+    int32_t postedPercent_ = -1;      // the last figure sent to the window, under BurnLock
 };
 
 }  // namespace orvalis::pages
