@@ -34,6 +34,8 @@ void StageTranscoder() {
     if (target.empty()) return;
     struct stat st{};
     if (stat(source.c_str(), &st) != 0) return;
+    // The cache may have been emptied since the last start (it is the person's to clear).
+    platform::CreateFolderPath(platform::AppCacheFolder());
     // Copy beside the target and rename over it: an earlier copy may still be running (a
     // tool whose output was abandoned ends by itself), and a running program cannot be
     // rewritten in place.
@@ -47,7 +49,7 @@ void StageTranscoder() {
 }
 
 void PrepareTools() {
-    platform::CreateFolderPath(platform::AppCacheFolder());
+    platform::CreateFolderPath(platform::AppDataFolder());
     StageTranscoder();
 }
 
