@@ -151,7 +151,8 @@ private:
     bool OnHelpClicked(DuiLib::TNotifyUI& msg);
     void OnDeviceChange(DuiLib::WPARAM event);
     void ApplyPageTexts();
-    void OpenMenu(DuiLib::CControlUI* owner, const std::string& layout, DuiLib::POINT screen);
+    void OpenMenu(DuiLib::CControlUI* owner, const std::string& layout, DuiLib::POINT screen,
+                  std::vector<std::string> idleItems = {});
 
     Controls m_ctl;
     std::vector<std::unique_ptr<IPageHandler>> m_pages;

@@ -58,6 +58,7 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"Messages", "MSG0622", "burn window title: burning a DVD-Video"},
     {"Messages", "MSG0623", "burn window title: burning a data disc"},
     {"Messages", "MSG0624", "burn window title: writing the ISO image"},
+    {"Messages", "MSG0630", "erase window title: the disc is being erased before a burn"},
     {"Messages", "MSG0301", "image window, before the percentage"},
     {"Messages", "MSG0302", "image window stage, before the image file name"},
     {"Messages", "MSG0303", "image window, before the sector counts"},
@@ -120,6 +121,7 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"Messages", "ImageFile", "report heading: disk image"},
     {"Messages", "Object", "report: title of the object list"},
     {"Messages", "Hint", "report: title of the object list after a failure"},
+    {"Messages", "EmptyReports", "reports: question before every report is deleted"},
 
     // Controls of the main window whose text the program does not set itself
     {"MainWnd", "LblLogo", "logo label (kept in step with MSG0002 on a language change)"},

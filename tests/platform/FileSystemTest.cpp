@@ -89,14 +89,28 @@ TEST(Paths, JoinsAndSplits) {
     EXPECT_EQ(ProgramFolder().back(), '/');
 }
 
-TEST(Paths, AppDataFollowsXdg) {
-    {
-        orvalis::testing::ScopedEnv xdg("XDG_DATA_HOME", "/data/home");
-        EXPECT_EQ(AppDataFolder(), "/data/home/Orvalis");
-    }
-    orvalis::testing::ScopedEnv relative("XDG_DATA_HOME", "relative/ignored");
+TEST(Paths, TheProgramsOwnFoldersFollowXdg) {
+    struct Case {
+        const char* variable;
+        std::string (*folder)();
+        const char* belowHome;
+    };
+    const Case cases[] = {
+        {"XDG_DATA_HOME", &AppDataFolder, "/home/someone/.local/share/Orvalis"},
+        {"XDG_CONFIG_HOME", &AppConfigFolder, "/home/someone/.config/Orvalis"},
+        {"XDG_CACHE_HOME", &AppCacheFolder, "/home/someone/.cache/Orvalis"},
+    };
     orvalis::testing::ScopedEnv home("HOME", "/home/someone");
-    EXPECT_EQ(AppDataFolder(), "/home/someone/.local/share/Orvalis");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable);
+        {
+            orvalis::testing::ScopedEnv xdg(c.variable, "/elsewhere/");
+            EXPECT_EQ(c.folder(), "/elsewhere/Orvalis");
+        }
+        // A relative value is not a valid XDG folder: the default below the home counts.
+        orvalis::testing::ScopedEnv relative(c.variable, "relative/ignored");
+        EXPECT_EQ(c.folder(), c.belowHome);
+    }
 }
 
 TEST(ShellOpen, RunsTheConfiguredOpenerDetached) {
