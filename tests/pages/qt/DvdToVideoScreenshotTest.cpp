@@ -139,7 +139,8 @@ protected:
         env.push_back(std::make_unique<orvalis::testing::ScopedEnv>("ORVALIS_SHELL_OPEN", "/bin/true"));
         fs::create_directories(orvalis::platform::AppDataFolder());
         orvalis::media::StageTranscoder();
-        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(program.path() + "/");
+        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(
+            program.path() + "/", program / "home/.config/Orvalis/config.ini");
         UseCatalogue(catalogue.get());
         store = std::make_unique<orvalis::reports::ReportStore>(program.path() + "/", work / "data");
 
