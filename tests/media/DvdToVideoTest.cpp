@@ -137,5 +137,7 @@ TEST_F(DvdToVideoTest, FailuresAreNeverReportedAsSuccess) {
     EXPECT_FALSE(platform::PathExists(output));
     platform::DeleteFile(TranscoderPath());
     EXPECT_EQ(ConvertDvdFolderToVideo("MP4", sink, Path("d"), Path("out"), nullptr), kCannotSetUp);
-    EXPECT_TRUE(sink.reports().empty());
+    // A slow failing tool may have the starting percentage repeated after a quiet spell (so
+    // that a cancel is heard); a failure never reports any progress beyond it.
+    for (int32_t p : sink.reports()) EXPECT_EQ(p, 0);
 }
