@@ -99,6 +99,7 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"Messages", "MSG0607", "disk image failed or cancelled"},
     // Reports
     {"Messages", "MSG0601", "report export: no report selected"},
+    {"Messages", "EmptyReports", "reports: question before every report is deleted"},
     {"Messages", "BurnerCD", "report action: data disc"},
     {"Messages", "BurnerDVD", "report action: DVD-Video"},
     {"Messages", "ConvertDVDVideo", "report action: DVD to video"},
