@@ -200,6 +200,8 @@ protected:
     }
 
     orvalis::testing::TempDir program;
+    // The person's data, configuration and cache folders, so that no test writes the real ones.
+    orvalis::testing::ScopedUserFolders userFolders{program / "user"};
     std::unique_ptr<orvalis::localization::LanguageCatalogue> catalogue;
     CMainWnd* main = nullptr;
     static CQtHost* host;
