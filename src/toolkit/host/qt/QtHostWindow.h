@@ -1,7 +1,6 @@
 #pragma once
 // A frameless top-level or pop-up Qt widget standing for one toolkit window.
 
-#include <QImage>
 #include <QWidget>
 
 #include "toolkit/Host.h"
@@ -54,7 +53,6 @@ private:
     SIZE m_round;
     RECT m_inputRect;
     bool m_maximized = false;
-    QImage m_frame;
 };
 
 }  // namespace DuiLib
