@@ -244,29 +244,28 @@ bool QtHostWindow::RenderToPng(const std::string& path) {
 }
 
 void QtHostWindow::paintEvent(QPaintEvent* event) {
-    const qreal dpr = devicePixelRatioF();
-    QSize pixels = size() * dpr;
-    if (m_frame.size() != pixels) m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_frame.setDevicePixelRatio(dpr);
-    m_frame.fill(Qt::transparent);
+    // The toolkit paints straight into the window's backing store: a frame of its own would
+    // be a second copy of every pixel of the window, kept for as long as the window lives.
+    QPainter painter(this);
+    const QRect r = event->rect();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(r, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     {
-        QPainter painter(&m_frame);
         QtRenderContext ctx(painter);
-        QRect r = event->rect();
         if (m_params.events) m_params.events->OnHostPaint(ctx, RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
     }
-    // The frame goes onto the window through a rounded shape, so the corners are smooth.
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (m_round.cx > 0 || m_round.cy > 0) {
+        // The corners are cut away along an anti-aliased curve, so they are smooth.
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        QPainterPath inside;
+        inside.addRoundedRect(QRectF(rect()), m_round.cx, m_round.cy > 0 ? m_round.cy : m_round.cx);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QBrush(m_frame));
-        painter.drawRoundedRect(QRectF(rect()), m_round.cx, m_round.cy > 0 ? m_round.cy : m_round.cx);
-    } else {
-        painter.drawImage(QPointF(0, 0), m_frame);
+        painter.setBrush(Qt::black);
+        painter.drawPath(outside.subtracted(inside));
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // A frameless top-level or pop-up Qt widget standing for one toolkit window.
 
-#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -68,7 +67,6 @@ private:
     QTimer m_mapCheck;
     int m_mapRetries = 0;
     bool m_inputEnabled = true;
-    QImage m_frame;
 };
 
 }  // namespace DuiLib
