@@ -171,9 +171,15 @@ TEST_F(DiscScreenshots, BothKindsWithRows) {
 }
 
 TEST_F(DiscScreenshots, TheCountingWindow) {
-    for (int i = 0; i < 30000; ++i) machine.dir().Write("many/folder " + std::to_string(i / 1000) + "/file " + std::to_string(i), "x");
+    for (int i = 0; i < 60000; ++i) machine.dir().Write("many/folder " + std::to_string(i / 1000) + "/file " + std::to_string(i), "x");
     bool shot = false;
     WhenWindowIsUp("UIExtractISOProcessWnd", [&](HWND count) {
+        // A few steps of the waiting dots.
+        for (int i = 0; i < 4 && IsWindow(count); ++i) {
+            usleep(100000);
+            Pump();
+        }
+        if (!IsWindow(count)) return;
         shot = Compose({main->GetHWND(), count}, "disc-counting-window.png");
     });
     page->AddPathsToProject({machine.dir() / "many"});
