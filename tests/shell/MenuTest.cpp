@@ -123,8 +123,8 @@ TEST_F(MenuTest, TheLanguageSubMenuMarksTheCurrentLanguageAndChangesIt) {
     ASSERT_TRUE(driver.Click("Deutsch"));
     EXPECT_TRUE(Menus().empty());
     EXPECT_EQ(catalogue->GetCurrentLanguage(), "Deutsch");
-    // The choice is kept for the next start, and the window speaks the new language.
-    std::ifstream config(program / "config.ini");
+    // The choice is kept for the person's next start, and the window speaks the new language.
+    std::ifstream config(catalogue->UserConfigurationPath());
     std::stringstream text;
     text << config.rdbuf();
     EXPECT_NE(text.str().find("Default=Deutsch"), std::string::npos);
