@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build test test-sanitize fuzz bench clean deps run install deb check-deb
+.PHONY: all build test test-sanitize fuzz fuzz-check bench clean deps run install deb check-deb
 
 all: build
 
@@ -35,6 +35,10 @@ fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DORVALIS_FUZZ=ON -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
+
+# The fuzz targets built with clang and run for FUZZ_SECONDS (default 15) each over their seeds.
+fuzz-check: deps
+	@JOBS=$(JOBS) scripts/fuzz-check
 
 bench: build
 	@bench/run

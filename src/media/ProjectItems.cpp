@@ -1,20 +1,35 @@
 #include "media/ProjectItems.h"
 
 #include <cerrno>
+#include <deque>
 
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
 namespace orvalis::media {
 
-uint64_t FolderContentSize(const std::string& folder) {
+uint64_t WalkFolderFiles(const std::string& folder,
+                         const std::function<void(const std::string& path, uint64_t size)>& onFile) {
     uint64_t total = 0;
-    for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
-        const std::string path = platform::JoinPath(folder, entry.name);
-        total += entry.isFolder ? FolderContentSize(path) : platform::FileSize(path).value_or(0);
+    std::deque<std::string> queue{folder};
+    while (!queue.empty()) {
+        const std::string current = std::move(queue.front());
+        queue.pop_front();
+        for (const platform::FolderEntry& entry : platform::ListFolder(current)) {
+            std::string path = platform::JoinPath(current, entry.name);
+            if (entry.isFolder) {
+                queue.push_back(std::move(path));
+                continue;
+            }
+            const uint64_t size = platform::FileSize(path).value_or(0);
+            total += size;
+            if (onFile) onFile(path, size);
+        }
     }
     return total;
 }
+
+uint64_t FolderContentSize(const std::string& folder) { return WalkFolderFiles(folder, {}); }
 
 Result<ProjectItem> ProjectItemOf(std::string path) {
     while (path.size() > 1 && path.back() == platform::kPathSeparator) path.pop_back();

@@ -3,6 +3,7 @@
 // line's disc jobs both do with the files and folders they are given.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,13 @@
 #include "platform/Result.h"
 
 namespace orvalis::media {
+
+// Walks a folder breadth first, a folder's files and subfolders before the subfolders'
+// content, and calls onFile (when given) with every file's path and size. Names that begin
+// with "." are left out; a folder that cannot be read counts as empty. Returns the bytes of
+// all files found.
+uint64_t WalkFolderFiles(const std::string& folder,
+                         const std::function<void(const std::string& path, uint64_t size)>& onFile);
 
 // The bytes of every file below a folder, however deep.
 uint64_t FolderContentSize(const std::string& folder);

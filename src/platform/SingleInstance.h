@@ -10,14 +10,20 @@
 
 namespace orvalis::platform {
 
-// One running instance per name, machine-wide for the user's network namespace: the first
-// instance holds an abstract Unix socket of that name (it goes away with the process, also
-// after a crash), and later instances ask it, over that socket, to bring its window back.
+// One running instance per name, per user and per desktop session: the first instance holds
+// an abstract Unix socket named after the name, the user id and the session (it goes away
+// with the process, also after a crash), and later instances ask it, over that socket, to
+// bring its window back. Both ends check who is on the other side by the socket's peer
+// credentials, so a start never asks, nor answers, another user's program.
 class SingleInstance {
 public:
-    // Claims the name. When the socket cannot be made at all, the caller carries on as the
-    // first instance.
+    // Claims the name for this user and session. When the socket cannot be made at all, or
+    // another user holds it, the caller carries on as the first instance.
     explicit SingleInstance(const std::string& name);
+
+    // The socket name that `name` stands for here: the name, the effective user id, and the
+    // session (the login session id and the display the program would show on).
+    static std::string ScopedName(const std::string& name);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;

@@ -4,7 +4,10 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace orvalis::platform {
@@ -52,15 +55,47 @@ std::string ReadLine(int fd, int timeoutMs) {
     return line;
 }
 
+// Abstract sockets carry no owner or permissions: whoever is at the other end is known
+// only by the credentials the kernel gives for the connection.
+bool PeerIsThisUser(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+    return peer.uid == geteuid();
+}
+
+UniqueFd Connect(const std::string& name) {
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd) return fd;
+    sockaddr_un address;
+    socklen_t length = AbstractAddress(name, address);
+    if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), length) != 0) return UniqueFd();
+    return fd;
+}
+
+std::string EnvironmentText(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value ? value : "";
+}
+
 }  // namespace
 
-SingleInstance::SingleInstance(const std::string& name) : name_(name) {
+std::string SingleInstance::ScopedName(const std::string& name) {
+    return name + "/" + std::to_string(geteuid()) + "/" + EnvironmentText("XDG_SESSION_ID") + "/" +
+           EnvironmentText("WAYLAND_DISPLAY") + "/" + EnvironmentText("DISPLAY");
+}
+
+SingleInstance::SingleInstance(const std::string& name) : name_(ScopedName(name)) {
     UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd) return;
     sockaddr_un address;
     socklen_t length = AbstractAddress(name_, address);
     if (bind(fd.get(), reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        anotherRunning_ = errno == EADDRINUSE;
+        if (errno != EADDRINUSE) return;
+        // Held by another user's process (it cannot be ours: the user id is in the name),
+        // the name is as good as free: this start runs on its own and never asks it.
+        UniqueFd holder = Connect(name_);
+        anotherRunning_ = !holder || PeerIsThisUser(holder.get());
         return;
     }
     if (listen(fd.get(), 8) != 0) return;
@@ -85,6 +120,7 @@ void SingleInstance::Listen() {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // shut down
         }
+        if (!PeerIsThisUser(client.get())) continue;
         std::string request = ReadLine(client.get(), kAnswerTimeoutMs);
         if (request.rfind("SHOW ", 0) != 0 || request.back() != '\n') continue;
         std::string title = request.substr(5, request.size() - 6);
@@ -98,11 +134,8 @@ void SingleInstance::Listen() {
 }
 
 bool SingleInstance::AskToShowWindow(const std::string& title) {
-    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd) return false;
-    sockaddr_un address;
-    socklen_t length = AbstractAddress(name_, address);
-    if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), length) != 0) return false;
+    UniqueFd fd = Connect(name_);
+    if (!fd || !PeerIsThisUser(fd.get())) return false;
     if (!SendAll(fd.get(), "SHOW " + title + "\n")) return false;
     return ReadLine(fd.get(), kAnswerTimeoutMs) == kShown;
 }

@@ -128,6 +128,10 @@ void CMainWnd::RunHook(MainWndHook hook, int argument) {
     for (HookHandler& handler : handlers) handler(argument);
 }
 
+void CMainWnd::AddMenuHook(const std::string& layout, MenuHandler handler) {
+    if (handler) m_menuHooks.emplace(layout, std::move(handler));
+}
+
 bool CMainWnd::ClickControl(const std::string& controlName, WPARAM wParam, LPARAM lParam) {
     CControlUI* control = m_pm.FindControl(controlName);
     if (!control) return false;
@@ -166,8 +170,9 @@ void CMainWnd::OnWindowInit() {
     if (m_ctl.LblLogo) m_ctl.LblLogo->SetBkImage(kLogoImage);
     PageKind = kPageStart;
     if (m_ctl.LblLogo) m_ctl.LblLogo->SetText(TextOf(MessagesSection, "MSG0002"));
-    // The first page is the DVD burner, although no navigation option shows it selected.
+    // The first page is the DVD burner, and its navigation option shows where one is.
     ShowPageKind(kPageDvdBurner);
+    if (m_ctl.OptBurner) m_ctl.OptBurner->Selected(true, false);
     ShowWindow(true, true);
     ApplyPageTexts();
     RunHook(MainWndHook::FillDiskList, kDiskFillStartUp);
@@ -226,19 +231,33 @@ void CMainWnd::OnContextMenu(TNotifyUI& msg) {
     if (!msg.pSender) return;
     const std::string& name = msg.pSender->GetName();
     const char* layout = nullptr;
-    if (name == "FileList") layout = "Menu_Creater.xml";
-    else if (name == "ExtractFileList" || name == "FileTree") layout = "Menu_Extractor.xml";
+    // Items that would do nothing now show greyed: removing from an empty list or without a
+    // chosen row, converting before anything is loaded.
+    std::vector<std::string> idle;
+    auto* list = static_cast<CListUI*>(msg.pSender->GetInterface("List"));
+    bool empty = !list || list->GetCount() == 0;
+    if (name == "FileList") {
+        layout = "Menu_Creater.xml";
+        if (empty || list->GetSelectedItems().empty()) idle.push_back("ItemRemove");
+        if (empty) idle.push_back("ItemRemoveAll");
+    } else if (name == "ExtractFileList" || name == "FileTree") {
+        layout = "Menu_Extractor.xml";
+        if (empty) idle.push_back("ItemExtractISOFile");
+    }
     if (!layout) return;
     POINT point = msg.ptMouse;
     ClientToScreen(GetHWND(), &point);
-    OpenMenu(msg.pSender, layout, point);
+    OpenMenu(msg.pSender, layout, point, std::move(idle));
 }
 
-void CMainWnd::OpenMenu(CControlUI* owner, const std::string& layout, POINT screen) {
+void CMainWnd::OpenMenu(CControlUI* owner, const std::string& layout, POINT screen, std::vector<std::string> idle) {
     auto* menu = new CMenuWindow(GetHWND());
     menu->SetOwnerControl(owner);
     menu->SetLayoutFile("xml/" + layout);
-    menu->ShowAt(screen);
+    menu->DisableItems(std::move(idle));
+    if (!menu->ShowAt(screen)) return;
+    auto [first, last] = m_menuHooks.equal_range(layout);
+    for (auto it = first; it != last; ++it) it->second(menu->GetPaintManager());
 }
 
 bool CMainWnd::OnDiskListTimer(TNotifyUI& msg) {
@@ -296,6 +315,9 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case WM_CLICK_LOAD_ISO:
             ClickControl("BtnLoadISO");
             return 1;
+        case WM_CLICK_LOAD_FOLDER:
+            ClickControl("BtnLoadFolder");
+            return 1;
         case WM_CLICK_EXTRACT_ISO:
             ClickControl("BtnExtractISO", wParam, lParam);
             return 1;
@@ -309,8 +331,9 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMainWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
-    // Enter and Escape are swallowed: Escape does not close the main window.
-    if (uMsg == WM_KEYDOWN && (wParam == static_cast<WPARAM>(VK_RETURN) || wParam == static_cast<WPARAM>(VK_ESCAPE))) {
+    // Escape does not close the main window. Enter goes on to the focused control, which it
+    // presses; with nothing focused it does nothing.
+    if (uMsg == WM_KEYDOWN && wParam == static_cast<WPARAM>(VK_ESCAPE)) {
         bHandled = true;
         return 1;
     }

@@ -61,6 +61,9 @@ public:
     // when it handled the notification.
     using NotifyHandler = std::function<bool(DuiLib::TNotifyUI&)>;
     using HookHandler = std::function<void(int)>;
+    // A page's part in a context menu it shares with the window: called with the menu's
+    // controls after the menu has opened (to enable what can be done now).
+    using MenuHandler = std::function<void(DuiLib::CPaintManagerUI&)>;
 
     CMainWnd();
     ~CMainWnd() override;
@@ -95,6 +98,8 @@ public:
     void AddWindowNotify(const std::string& type, NotifyHandler handler);
     void AddHook(MainWndHook hook, HookHandler handler);
     void RunHook(MainWndHook hook, int argument = 0);
+    // A handler run each time the menu of that layout ("Menu_Extractor.xml") opens.
+    void AddMenuHook(const std::string& layout, MenuHandler handler);
     // Acts as if the control had been clicked: "click" from it, with these parameters.
     bool ClickControl(const std::string& controlName, DuiLib::WPARAM wParam = 0, DuiLib::LPARAM lParam = 0);
 
@@ -146,13 +151,15 @@ private:
     bool OnHelpClicked(DuiLib::TNotifyUI& msg);
     void OnDeviceChange(DuiLib::WPARAM event);
     void ApplyPageTexts();
-    void OpenMenu(DuiLib::CControlUI* owner, const std::string& layout, DuiLib::POINT screen);
+    void OpenMenu(DuiLib::CControlUI* owner, const std::string& layout, DuiLib::POINT screen,
+                  std::vector<std::string> idleItems = {});
 
     Controls m_ctl;
     std::vector<std::unique_ptr<IPageHandler>> m_pages;
     std::vector<std::string> m_missingControls;
     std::multimap<std::string, NotifyHandler> m_windowNotify;
     std::multimap<MainWndHook, HookHandler> m_hooks;
+    std::multimap<std::string, MenuHandler> m_menuHooks;
 };
 
 }  // namespace orvalis::shell

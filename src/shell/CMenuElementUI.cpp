@@ -50,6 +50,19 @@ CMenuWindow* CMenuElementUI::MenuWindow() const {
     return m_pManager ? dynamic_cast<CMenuWindow*>(m_pManager->GetWindow()) : nullptr;
 }
 
+bool CMenuElementUI::HasSubMenu() const { return m_subMenu || ChildItemCount() > 0; }
+
+void CMenuElementUI::Invoke() {
+    if (!IsEnabled()) return;
+    // While its sub-menu is open the item's children live there: it is still a sub-menu item.
+    if (HasSubMenu()) {
+        OpenSubMenu();
+        return;
+    }
+    if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMCLICK);
+    ContextMenuObserver().Broadcast({ContextMenuParam::kCloseAll, nullptr});
+}
+
 void CMenuElementUI::OpenSubMenu() {
     if (m_subMenu || ChildItemCount() == 0) return;
     CMenuWindow::OpenSubMenu(this);
@@ -59,7 +72,7 @@ void CMenuElementUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
     case UIEVENT_MOUSEENTER: {
         CListContainerElementUI::DoEvent(event);
-        if (ChildItemCount() > 0 && !m_subMenu) {
+        if (HasSubMenu()) {
             if (m_pOwner) m_pOwner->SelectItem(m_iIndex, false, false);
             OpenSubMenu();
             return;
@@ -75,13 +88,7 @@ void CMenuElementUI::DoEvent(TEventUI& event) {
         if (IsEnabled() && m_pOwner) m_pOwner->SelectItem(m_iIndex, false, false);
         return;
     case UIEVENT_BUTTONUP:
-        if (!IsEnabled()) return;
-        if (ChildItemCount() > 0) {
-            OpenSubMenu();
-            return;
-        }
-        if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMCLICK);
-        ContextMenuObserver().Broadcast({ContextMenuParam::kCloseAll, nullptr});
+        Invoke();
         return;
     case UIEVENT_RBUTTONDOWN:
     case UIEVENT_RBUTTONUP:

@@ -20,6 +20,11 @@ public:
     int ChildItemCount() const;
     CMenuWindow* GetSubMenuWindow() const { return m_subMenu; }
     void SetSubMenuWindow(CMenuWindow* window) { m_subMenu = window; }
+    // Whether the item opens a sub-menu (its children may be shown by one just now).
+    bool HasSubMenu() const;
+    // What a click does: opens the sub-menu, or runs the item's command and closes the menus.
+    void Invoke();
+    void OpenSubMenu();
 
     DuiLib::SIZE EstimateSize(DuiLib::SIZE available) override;
     void SetPos(DuiLib::RECT rc, bool needInvalidate = true) override;
@@ -28,7 +33,6 @@ public:
 
 private:
     CMenuWindow* MenuWindow() const;
-    void OpenSubMenu();
 
     CMenuWindow* m_subMenu = nullptr;
 };

@@ -136,18 +136,30 @@ void CMenuWindow::PlaceAndShow() {
         if (rc.right > work.right) rc = {parent.left - size.cx, top, parent.left, top + size.cy};
         rc = KeepInside(rc, work);
     } else {
+        // Inside the window it belongs to where it fits (a menu opened near the window's
+        // right edge opens to the left), and always on the screen.
+        RECT owner;
+        if (::DuiLib::GetWindowRect(m_parentWindow, &owner) && rc.right > owner.right && size.cx <= owner.Width())
+            rc.Offset(std::max(owner.left, owner.right - size.cx) - rc.left, 0);
         rc = KeepInside(rc, GetMonitorWorkArea(rc));
         if (GetHostWindow()) GetHostWindow()->SetTopmost(true);
     }
     SetWindowRect(rc);
     ShowWindow(true, true);
+    // The keys go to the menu while it is open.
+    if (list) list->SetFocus();
     // The main window's frame stays shown as active while its menu has the focus.
     HWND top = m_parentWindow;
     if (top && IsWindow(top)) ::DuiLib::SendMessage(top, WM_NCACTIVATE, 1, 0);
 }
 
+void CMenuWindow::DisableItems(std::vector<std::string> names) { m_disabledItems = std::move(names); }
+
 void CMenuWindow::FillTopLevelMenu() {
     ApplyWindowTexts(m_pm, "MenuWnd", DisabledControls::SetDirectly);
+    for (const std::string& name : m_disabledItems) {
+        if (CControlUI* item = m_pm.FindControl(name)) item->SetEnabled(false);
+    }
     auto* languages = m_pm.Find<CMenuElementUI>("ItemLanguage");
     if (!languages) return;
     localization::LanguageCatalogue& catalogue = Catalogue();
@@ -193,6 +205,8 @@ void CMenuWindow::RunCommand(CControlUI* item) {
     } else if (menu == "MenuExtractor") {
         if (name == "ItemLoadISOFile") {
             post(WM_CLICK_LOAD_ISO);
+        } else if (name == "ItemLoadDVDFolder") {
+            post(WM_CLICK_LOAD_FOLDER);
         } else if (name == "ItemExtractISOFile") {
             std::string owner = m_ownerControl ? m_ownerControl->GetName() : std::string();
             if (owner == "ExtractFileList") post(WM_CLICK_EXTRACT_ISO, 0, kExtractFromList);

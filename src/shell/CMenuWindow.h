@@ -5,6 +5,7 @@
 // click on an item becomes a command for the main window.
 
 #include <string>
+#include <vector>
 
 #include "shell/CMenuElementUI.h"
 #include "shell/CMenuUI.h"
@@ -29,6 +30,8 @@ public:
     void DetachOwnerItem() { m_ownerItem = nullptr; }
     CMenuUI* GetMenu() const;
     DuiLib::HWND GetParentWindow() const { return m_parentWindow; }
+    // Items that can do nothing just now; shown greyed and not chosen. Before ShowAt.
+    void DisableItems(std::vector<std::string> names);
 
     // Opens a top-level menu with its top left corner at the point. The object deletes
     // itself when its window is gone; false (and the object is gone) when it cannot open.
@@ -65,6 +68,7 @@ private:
     CMenuUI* m_subMenuList = nullptr;
     DuiLib::CControlUI* m_ownerControl = nullptr;
     std::string m_layoutFile;
+    std::vector<std::string> m_disabledItems;
 };
 
 }  // namespace orvalis::shell

@@ -148,6 +148,17 @@ void CComboUI::CloseDropDown() {
     if (m_pWindow) PostMessage(m_pWindow->GetHWND(), WM_CLOSE);
 }
 
+void CComboUI::DropDownClosed(bool byFocusLoss) {
+    m_pWindow = nullptr;
+    m_dwClosedByFocusAt = byFocusLoss ? TickCountMs() : 0;
+    Invalidate();
+}
+
+bool CComboUI::WasJustClosedByThisPress(uint64_t pressTime) const {
+    return m_dwClosedByFocusAt != 0 && pressTime >= m_dwClosedByFocusAt &&
+           pressTime - m_dwClosedByFocusAt < kReopenGuardMs;
+}
+
 void CComboUI::SetPos(RECT rc, bool needInvalidate) {
     // The items are laid out by the pop-up, not here.
     CControlUI::SetPos(rc, needInvalidate);
@@ -160,14 +171,13 @@ CControlUI* CComboUI::FindControl(const FindPredicate& pred, UINT flags) {
 void CComboUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
-        if (IsEnabled()) {
-            Activate();
-            m_uButtonState |= UISTATE_PUSHED | UISTATE_CAPTURED;
-        }
+        // A press on an open combo closes it. So does one that took the focus from the
+        // drop-down a moment ago: that press closed it, and must not open it again.
+        if (!IsEnabled()) return;
+        if (m_pWindow) CloseDropDown();
+        else if (!WasJustClosedByThisPress(event.dwTimestamp)) Activate();
         return;
     case UIEVENT_BUTTONUP:
-        m_uButtonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
-        Invalidate();
         return;
     case UIEVENT_KEYDOWN:
         if (event.chKey == VK_UP) SelectItem(std::max(0, m_iCurSel - 1));
@@ -201,9 +211,10 @@ void CComboUI::DoPaint(IRenderContext& ctx, const RECT& paint) {
     ctx.PushClip(clip);
     CControlUI::PaintBkColor(ctx);
     CControlUI::PaintBkImage(ctx);
+    // The open look lasts exactly as long as the drop-down.
     bool drew = false;
     if (!IsEnabled()) drew = DrawImage(ctx, m_sDisabledImage);
-    else if (m_uButtonState & UISTATE_PUSHED) drew = DrawImage(ctx, m_sPushedImage);
+    else if (IsDropped()) drew = DrawImage(ctx, m_sPushedImage);
     else if (m_uButtonState & UISTATE_HOT) drew = DrawImage(ctx, m_sHotImage);
     if (!drew && !DrawImage(ctx, m_sNormalImage)) {
         // A plain arrow when the skin gives no picture.

@@ -5,6 +5,7 @@
 
 #include "toolkit/ContainerUI.h"
 #include "toolkit/ListDefs.h"
+#include "toolkit/MessageQueue.h"
 
 namespace DuiLib {
 
@@ -36,6 +37,9 @@ public:
     bool IsDropped() const { return m_pWindow != nullptr; }
     CComboWnd* GetDropWindow() const { return m_pWindow; }
     void CloseDropDown();
+    // Told by the drop-down when it has gone; `byFocusLoss` when a press elsewhere (maybe on
+    // this combo) took the focus from it.
+    void DropDownClosed(bool byFocusLoss);
     SIZE GetDropBoxSize() const { return m_szDropBox; }
     void SetDropBoxSize(SIZE size) { m_szDropBox = size; }
     void SetNormalImage(const std::string& image) { m_sNormalImage = image; Invalidate(); }
@@ -54,6 +58,8 @@ public:
 private:
     friend class CComboWnd;
     void Renumber();
+    bool WasJustClosedByThisPress(uint64_t pressTime) const;
+    static constexpr uint64_t kReopenGuardMs = 300;
 
     TListInfoUI m_ListInfo;
     int m_iCurSel = -1;
@@ -63,6 +69,7 @@ private:
     std::string m_sNormalImage, m_sHotImage, m_sPushedImage, m_sDisabledImage;
     ARGB m_dwArrowColor = 0xFF6B7280;
     UINT m_uButtonState = 0;
+    uint64_t m_dwClosedByFocusAt = 0;
 };
 
 }  // namespace DuiLib

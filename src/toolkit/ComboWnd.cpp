@@ -9,6 +9,11 @@ namespace DuiLib {
 
 namespace {
 
+constexpr int kBorders = 2;
+constexpr int kEmptyRowHeight = 22;
+// Darker than a control's own border, so that the list stands out over a white page.
+constexpr ARGB kDropDownBorder = 0xFF9AA5B4;
+
 // A layout that shows another container's controls without owning them.
 class CBorrowingLayout : public CVerticalLayoutUI {
 public:
@@ -37,12 +42,14 @@ void CComboWnd::Open() {
     RECT pos = m_pOwner->GetPos();
     POINT origin{pos.left, pos.bottom};
     ClientToScreen(ownerWnd, &origin);
-    int height = 2;
+    int height = kBorders;
     for (int i = 0; i < m_pOwner->GetCount(); ++i) {
         CControlUI* item = m_pOwner->GetItemAt(i);
         if (!item->IsOwnVisible()) continue;
         height += std::max(1, item->EstimateSize({pos.Width(), 0}).cy);
     }
+    // An empty drop-down is still a box one row high, not a sliver.
+    height = std::max(height, kBorders + std::max(kEmptyRowHeight, pos.Height()));
     SIZE box = m_pOwner->GetDropBoxSize();
     if (box.cy > 0) height = std::min(height, box.cy);
     int width = box.cx > 0 ? box.cx : pos.Width();
@@ -65,7 +72,7 @@ LRESULT CComboWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         auto* layout = new CBorrowingLayout;
         m_pLayout = layout;
         layout->SetBkColor(0xFFFFFFFF);
-        layout->SetBorderColor(0xFFC5CBD3);
+        layout->SetBorderColor(kDropDownBorder);
         layout->SetBorderSize(1);
         layout->SetInset({1, 1, 1, 1});
         layout->EnableScrollBar(true, false);
@@ -80,6 +87,7 @@ LRESULT CComboWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         // Losing the focus to another window closes the drop-down.
         if (!m_bClosing) {
             m_bClosing = true;
+            m_bClosedByFocusLoss = true;
             PostMessage(WM_CLOSE);
         }
         return 0;
@@ -122,7 +130,7 @@ void CComboWnd::OnPaint(IRenderContext& ctx, const RECT& dirty) { m_pm.Paint(ctx
 
 void CComboWnd::OnFinalMessage(HWND) {
     ReturnItems();
-    if (m_pOwner && m_pOwner->m_pWindow == this) m_pOwner->m_pWindow = nullptr;
+    if (m_pOwner && m_pOwner->m_pWindow == this) m_pOwner->DropDownClosed(m_bClosedByFocusLoss);
     delete this;
 }
 

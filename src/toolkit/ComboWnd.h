@@ -14,6 +14,7 @@ class CComboWnd : public CWindowWnd, public INotifyUI {
 public:
     explicit CComboWnd(CComboUI* owner);
     std::string GetWindowClassName() const override { return "ComboWnd"; }
+    HostWindowKind GetWindowKind() const override { return HostWindowKind::DropDown; }
     void Open();
     void Notify(TNotifyUI&) override {}
     CPaintManagerUI& GetPaintManager() { return m_pm; }
@@ -31,6 +32,7 @@ private:
     CPaintManagerUI m_pm;
     CVerticalLayoutUI* m_pLayout = nullptr;
     bool m_bClosing = false;
+    bool m_bClosedByFocusLoss = false;
 };
 
 }  // namespace DuiLib

@@ -124,6 +124,8 @@ public:
     bool IsKeyboardEnabled() const { return m_bKeyboardEnabled; }
     void SetKeyboardEnabled(bool enabled = true) { m_bKeyboardEnabled = enabled; }
     bool IsFocused() const { return m_bFocused; }
+    // Whether the window draws its focus ring around this control when it has the focus.
+    virtual bool ShowsFocusRing() const { return true; }
     virtual void SetFocus();
     bool IsContextMenuUsed() const { return m_bMenuUsed; }
     void SetContextMenuUsed(bool used) { m_bMenuUsed = used; }

@@ -94,7 +94,13 @@ void CEditUI::SetText(const std::string& text) {
     if (limited == m_sText) return;
     m_sText = limited;
     m_caret = m_anchor = m_sText.size();
+    KeepCaretInView();
     Invalidate();
+}
+
+void CEditUI::SetPos(RECT rc, bool needInvalidate) {
+    CLabelUI::SetPos(rc, needInvalidate);
+    KeepCaretInView();
 }
 
 void CEditUI::SetSel(size_t start, size_t end) {
@@ -103,6 +109,7 @@ void CEditUI::SetSel(size_t start, size_t end) {
     // Keep both ends on character boundaries.
     while (m_anchor > 0 && m_anchor < m_sText.size() && IsContinuation(static_cast<unsigned char>(m_sText[m_anchor]))) --m_anchor;
     while (m_caret > 0 && m_caret < m_sText.size() && IsContinuation(static_cast<unsigned char>(m_sText[m_caret]))) --m_caret;
+    KeepCaretInView();
     Invalidate();
 }
 
@@ -125,6 +132,7 @@ void CEditUI::ReplaceSel(const std::string& text) {
 }
 
 void CEditUI::Changed() {
+    KeepCaretInView();
     Invalidate();
     UpdateInputRect();
     if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_TEXTCHANGED);
@@ -141,10 +149,22 @@ RECT CEditUI::TextRect() const {
     return rc;
 }
 
-int CEditUI::XAtOffset(size_t offset) const {
-    if (!m_pManager) return TextRect().left;
-    SIZE sz = m_pManager->MeasureText(DisplayText(m_sText.substr(0, offset)), m_iFont);
-    return TextRect().left + sz.cx;
+int CEditUI::TextWidth(size_t offset) const {
+    if (!m_pManager) return 0;
+    return m_pManager->MeasureText(DisplayText(m_sText.substr(0, offset)), m_iFont).cx;
+}
+
+int CEditUI::XAtOffset(size_t offset) const { return TextRect().left - m_scrollX + TextWidth(offset); }
+
+// A text wider than the box scrolls sideways so that the caret is always in view, and no
+// more than needed: the end of the text stays at the right edge while the caret is there.
+void CEditUI::KeepCaretInView() {
+    int width = std::max(1, TextRect().Width() - kCaretRoom);
+    int caret = TextWidth(m_caret) + (m_composition.empty() || !m_pManager ? 0 : m_pManager->MeasureText(m_composition, m_iFont).cx);
+    int total = TextWidth(m_sText.size());
+    if (caret - m_scrollX > width) m_scrollX = caret - width;
+    if (caret < m_scrollX) m_scrollX = caret;
+    m_scrollX = std::clamp(m_scrollX, 0, std::max(0, total - width));
 }
 
 size_t CEditUI::OffsetAtX(int x) const {
@@ -164,6 +184,7 @@ size_t CEditUI::OffsetAtX(int x) const {
 void CEditUI::MoveCaret(size_t to, bool extend) {
     m_caret = std::min(to, m_sText.size());
     if (!extend) m_anchor = m_caret;
+    KeepCaretInView();
     Invalidate();
     UpdateInputRect();
 }
@@ -277,6 +298,7 @@ void CEditUI::DoEvent(TEventUI& event) {
             ReplaceSel(event.text);
         } else {
             m_composition = event.text;
+            KeepCaretInView();
             Invalidate();
         }
         return;
@@ -299,7 +321,15 @@ void CEditUI::PaintText(IRenderContext& ctx) {
         ctx.FillRect({x1, rc.top + 3, x2, rc.bottom - 3}, m_dwSelColor);
     }
     std::string shown = DisplayText(m_sText.substr(0, m_caret)) + m_composition + DisplayText(m_sText.substr(m_caret));
-    if (!shown.empty()) ctx.DrawText(rc, shown, font, CurrentTextColor(), DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    if (!shown.empty()) {
+        // Drawn whole from its scrolled start, and cut at the box.
+        RECT line = rc;
+        line.left -= m_scrollX;
+        line.right = std::max(rc.right, line.left + m_pManager->MeasureText(shown, m_iFont).cx + kCaretRoom);
+        ctx.PushClip(rc);
+        ctx.DrawText(line, shown, font, CurrentTextColor(), DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+        ctx.PopClip();
+    }
     if (IsFocused() && !m_bReadOnly) {
         int x = XAtOffset(m_caret) + (m_composition.empty() ? 0 : m_pManager->MeasureText(m_composition, m_iFont).cx);
         int h = font.size + 4;

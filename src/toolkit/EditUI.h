@@ -29,6 +29,11 @@ public:
     void ReplaceSel(const std::string& text);
     const std::string& GetComposition() const { return m_composition; }
 
+    void SetPos(RECT rc, bool needInvalidate = true) override;
+    // How far the text is scrolled to the left, in pixels.
+    int GetScrollX() const { return m_scrollX; }
+    // Where the caret is drawn, in window client pixels.
+    int GetCaretX() const { return XAtOffset(m_caret); }
     void DoEvent(TEventUI& event) override;
     void PaintText(IRenderContext& ctx) override;
     void PaintStatusImage(IRenderContext& ctx) override;
@@ -38,6 +43,9 @@ private:
     std::string DisplayText(const std::string& text) const;
     size_t OffsetAtX(int x) const;
     int XAtOffset(size_t offset) const;
+    int TextWidth(size_t offset) const;
+    void KeepCaretInView();
+    static constexpr int kCaretRoom = 2;
     void MoveCaret(size_t to, bool extend);
     void Changed();
     void UpdateInputRect();
@@ -45,6 +53,7 @@ private:
 
     size_t m_caret = 0;
     size_t m_anchor = 0;
+    int m_scrollX = 0;
     int m_iMaxChar = 255;
     bool m_bReadOnly = false;
     bool m_bPassword = false;

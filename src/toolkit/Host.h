@@ -63,12 +63,17 @@ public:
     virtual LRESULT OnHostHitTest(POINT client) = 0;
 };
 
+// What a window is to the desktop: a main window, a dialog, or a pop-up (a menu or a
+// drop-down list) that task bars, window lists and Alt+Tab never show.
+enum class HostWindowKind { TopLevel, Dialog, PopupMenu, DropDown };
+
 struct HostWindowParams {
     HWND hwnd = nullptr;
     std::string title;
     std::string className;
     DWORD style = 0;
     DWORD exStyle = 0;
+    HostWindowKind kind = HostWindowKind::TopLevel;
     RECT bounds;           // screen coordinates
     class IHostWindow* owner = nullptr;
     IHostWindowEvents* events = nullptr;

@@ -1,5 +1,7 @@
 #include "toolkit/OptionUI.h"
 
+#include <algorithm>
+
 #include "toolkit/ControlFactory.h"
 #include "toolkit/PaintManagerUI.h"
 
@@ -66,6 +68,40 @@ void COptionUI::Selected(bool selected, bool triggerEvent) {
         // In a group only the option that became selected speaks.
         if (m_sGroupName.empty() || m_bSelected) m_pManager->SendNotify(this, DUI_MSGTYPE_SELECTCHANGED);
     }
+}
+
+void COptionUI::DoEvent(TEventUI& event) {
+    if (event.Type == UIEVENT_KEYDOWN && !m_sGroupName.empty() && IsKeyboardEnabled()) {
+        int step = (event.chKey == VK_DOWN || event.chKey == VK_RIGHT) ? 1
+                 : (event.chKey == VK_UP || event.chKey == VK_LEFT)   ? -1
+                                                                       : 0;
+        if (step != 0) {
+            MoveInGroup(step);
+            return;
+        }
+    }
+    CButtonUI::DoEvent(event);
+}
+
+// The arrow keys in a group of options move to the next option that can be chosen, round
+// the group, and choose it, as with radio buttons.
+void COptionUI::MoveInGroup(int step) {
+    const auto* group = m_pManager ? m_pManager->GetOptionGroup(m_sGroupName) : nullptr;
+    if (!group) return;
+    std::vector<COptionUI*> members;
+    for (CControlUI* c : *group) {
+        auto* option = static_cast<COptionUI*>(c);
+        if (option == this || (option->IsVisible() && option->IsEnabled() && option->IsKeyboardEnabled() &&
+                               !option->GetPos().IsEmpty()))
+            members.push_back(option);
+    }
+    auto self = std::find(members.begin(), members.end(), this);
+    if (members.size() < 2 || self == members.end()) return;
+    int count = static_cast<int>(members.size());
+    int index = static_cast<int>(self - members.begin());
+    COptionUI* next = members[static_cast<size_t>(((index + step) % count + count) % count)];
+    next->SetFocus();
+    next->Activate();
 }
 
 bool COptionUI::Activate() {

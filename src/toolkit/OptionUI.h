@@ -15,6 +15,7 @@ public:
 
     void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
     bool Activate() override;
+    void DoEvent(TEventUI& event) override;
     const std::string& GetGroup() const { return m_sGroupName; }
     void SetGroup(const std::string& group);
     bool IsSelected() const { return m_bSelected; }
@@ -32,6 +33,7 @@ public:
 protected:
     ARGB CurrentTextColor() const override;
     void PaintStateImage(IRenderContext& ctx) override;
+    void MoveInGroup(int step);
 
     bool m_bSelected = false;
     std::string m_sGroupName;

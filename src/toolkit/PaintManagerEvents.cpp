@@ -7,6 +7,27 @@
 
 namespace DuiLib {
 
+namespace {
+
+// Keys that move the focus or a selection: from them on, the focus ring shows.
+bool IsNavigationKey(WPARAM key) {
+    switch (static_cast<int>(key)) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 TEventUI CPaintManagerUI::MakeEvent(int type, CControlUI* sender, WPARAM wParam, LPARAM lParam) const {
     TEventUI event;
     event.Type = type;
@@ -117,6 +138,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         EnsureLayout();
+        ShowFocusCues(false);
         m_ptLastMousePos = mousePoint();
         CControlUI* hit = FindControl(m_ptLastMousePos);
         if (!hit || hit->GetManager() != this) return false;
@@ -175,6 +197,11 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_IME_COMPOSITION: {
+        if (uMsg == WM_KEYDOWN && wParam == static_cast<WPARAM>(VK_TAB) && !(lParam & (KEYMOD_CONTROL | KEYMOD_ALT))) {
+            MoveFocus(!(lParam & KEYMOD_SHIFT));
+            return true;
+        }
+        if (uMsg == WM_KEYDOWN && IsNavigationKey(wParam)) ShowFocusCues(true);
         CControlUI* target = m_pFocus;
         if (!target) return false;
         int type = uMsg == WM_CHAR ? UIEVENT_CHAR : uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN

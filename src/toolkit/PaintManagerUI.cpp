@@ -416,6 +416,7 @@ void CPaintManagerUI::Paint(IRenderContext& ctx, const RECT& dirty) {
     if (!m_pRoot || !m_bWindowInitSent) return;
     EnsureLayout();
     m_pRoot->DoPaint(ctx, dirty);
+    PaintFocusRing(ctx);
 }
 
 }  // namespace DuiLib

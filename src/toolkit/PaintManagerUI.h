@@ -74,6 +74,13 @@ public:
     // Moves the focus without raising the focus events' notifications.
     void SetFocusNeeded(CControlUI* control);
     CControlUI* GetHover() const { return m_pEventHover; }
+    // The controls Tab and Shift+Tab visit, in layout order (a group of options counts once).
+    std::vector<CControlUI*> GetTabOrder();
+    // Tab and Shift+Tab: the focus to the next (previous) stop, round the window.
+    bool MoveFocus(bool forward);
+    // The focus ring shows from the first key that moves the focus until the next click.
+    void ShowFocusCues(bool show);
+    bool IsShowingFocusCues() const { return m_bFocusCues; }
     void SetCapture();
     void ReleaseCapture();
     bool IsCaptured() const { return m_bMouseCapture; }
@@ -147,6 +154,7 @@ private:
     void DispatchToControl(CControlUI* control, TEventUI& event);
     TEventUI MakeEvent(int type, CControlUI* sender, WPARAM wParam, LPARAM lParam) const;
     void FlushDelayedCleanup();
+    void PaintFocusRing(IRenderContext& ctx);
 
     HWND m_hWnd = nullptr;
     CWindowWnd* m_pWindow = nullptr;
@@ -160,6 +168,7 @@ private:
     bool m_bUpdateNeeded = true;
     bool m_bWindowInitSent = false;
     bool m_bFirstLayoutPosted = false;
+    bool m_bFocusCues = false;
     POINT m_ptLastMousePos{-1, -1};
     SIZE m_szInitWindowSize;
     SIZE m_szMinWindow;

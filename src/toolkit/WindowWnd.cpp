@@ -66,6 +66,7 @@ HWND CWindowWnd::Create(HWND parent, const std::string& name, DWORD style, DWORD
     m_hOwner = IsWindow(parent) ? parent : nullptr;
     m_sTitle = name;
     // The layout draws its own caption; the system one is never shown.
+    m_dwCreateStyle = style;
     m_dwStyle = style & ~WS_CAPTION;
     m_dwExStyle = exStyle;
     m_rcWindow = {x, y, x + std::max(0, cx), y + std::max(0, cy)};
@@ -79,6 +80,7 @@ HWND CWindowWnd::Create(HWND parent, const std::string& name, DWORD style, DWORD
     params.className = GetWindowClassName();
     params.style = m_dwStyle;
     params.exStyle = exStyle;
+    params.kind = GetWindowKind();
     params.bounds = m_rcWindow;
     CWindowWnd* owner = FromHandle(m_hOwner);
     params.owner = owner ? owner->GetHostWindow() : nullptr;
@@ -92,6 +94,12 @@ HWND CWindowWnd::Create(HWND parent, const std::string& name, DWORD style, DWORD
     if (!IsWindow(hwnd)) return nullptr;
     if (style & WS_VISIBLE) ShowWindow(true, true);
     return hwnd;
+}
+
+HostWindowKind CWindowWnd::GetWindowKind() const {
+    if (!(m_dwCreateStyle & WS_POPUP) || !m_hOwner) return HostWindowKind::TopLevel;
+    if (m_dwCreateStyle & WS_CAPTION) return HostWindowKind::Dialog;
+    return (m_dwExStyle & WS_EX_TOOLWINDOW) ? HostWindowKind::PopupMenu : HostWindowKind::Dialog;
 }
 
 void CWindowWnd::ShowWindow(bool show, bool takeFocus) {

@@ -61,6 +61,9 @@ public:
     virtual std::string GetWindowClassName() const = 0;
     virtual std::string GetSuperClassName() const { return {}; }
     virtual UINT GetClassStyle() const { return 0; }
+    // By the styles the window was created with: an owned pop-up without a caption of its
+    // own that stays off the task bar is a menu; an owned pop-up with one is a dialog.
+    virtual HostWindowKind GetWindowKind() const;
 
 protected:
     virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -79,6 +82,7 @@ private:
     RECT m_rcWindow;
     RECT m_rcRestore;
     DWORD m_dwStyle = 0;
+    DWORD m_dwCreateStyle = 0;
     DWORD m_dwExStyle = 0;
     std::string m_sTitle;
     bool m_bEnabled = true;

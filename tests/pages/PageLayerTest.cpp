@@ -94,7 +94,7 @@ TEST_F(PageLayerTest, TheDiscPageShowsTheKindTheNavigationChooses) {
         EXPECT_EQ(disc->Kind(), k.kind);
         EXPECT_EQ(Visible(c.LblBurnISOTitle), dvd);
         EXPECT_EQ(Visible(c.ToolBar1), dvd);
-        EXPECT_EQ(Visible(c.ToolBar2), dvd);
+        EXPECT_TRUE(Visible(c.ToolBar2));  // the recorder and disc type, on both kinds
         EXPECT_EQ(Visible(c.BtnBurnISO), dvd);
         EXPECT_EQ(Visible(c.LblRevereREZTitle), !dvd);
         EXPECT_EQ(Visible(c.BtnCreateFileISO), !dvd);

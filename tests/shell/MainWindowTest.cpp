@@ -12,7 +12,7 @@ using ::testing::ElementsAre;
 
 bool Visible(CControlUI* c) { return c && c->IsVisible(); }
 
-TEST_F(ShellTest, TheFirstPageIsTheDvdBurnerWithNoNavigationOptionSelected) {
+TEST_F(ShellTest, TheFirstPageIsTheDvdBurnerWithItsNavigationOptionSelected) {
     CMainWnd* w = OpenMainWindow();
     const CMainWnd::Controls& c = w->Ctl();
     RECT rc = w->GetWindowRect();
@@ -21,7 +21,9 @@ TEST_F(ShellTest, TheFirstPageIsTheDvdBurnerWithNoNavigationOptionSelected) {
     EXPECT_EQ(w->PageKind, kPageDvdBurner);
     ASSERT_NE(c.TabPage, nullptr);
     EXPECT_EQ(c.TabPage->GetCurSel(), kTabDisc);
-    for (COptionUI* nav : {c.OptBurner, c.OptCreator, c.OptConvert, c.OptByteBackup, c.OptReport}) {
+    ASSERT_NE(c.OptBurner, nullptr);
+    EXPECT_TRUE(c.OptBurner->IsSelected());
+    for (COptionUI* nav : {c.OptCreator, c.OptConvert, c.OptByteBackup, c.OptReport}) {
         ASSERT_NE(nav, nullptr);
         EXPECT_FALSE(nav->IsSelected()) << nav->GetName();
     }

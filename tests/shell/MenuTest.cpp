@@ -10,6 +10,9 @@
 #include "ShellFixture.h"
 #include "shell/CMenuWindow.h"
 #include "shell/MainWndMessages.h"
+#include "toolkit/ListTextElementUI.h"
+#include "toolkit/TreeNodeUI.h"
+#include "toolkit/TreeViewUI.h"
 
 namespace shell_test {
 namespace {
@@ -33,6 +36,23 @@ protected:
         auto* menu = dynamic_cast<CMenuWindow*>(CWindowWnd::FromHandle(hwnd));
         return menu && menu->GetMenu() ? menu->GetMenu()->GetName() : "";
     }
+    void AddRow(const std::string& listName) {
+        auto* list = dynamic_cast<CListUI*>(driver.Find(listName));
+        ASSERT_NE(list, nullptr) << listName;
+        CControlUI* row = dynamic_cast<CTreeViewUI*>(list) ? static_cast<CControlUI*>(new CTreeNodeUI)
+                                                            : new CListTextElementUI;
+        ASSERT_TRUE(list->Add(row));
+    }
+    // The menu's items that cannot be chosen now.
+    std::vector<std::string> Greyed(HWND menu) {
+        std::vector<std::string> out;
+        auto* window = dynamic_cast<CMenuWindow*>(CWindowWnd::FromHandle(menu));
+        CMenuUI* list = window ? window->GetMenu() : nullptr;
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            if (!list->GetItemAt(i)->IsEnabled()) out.push_back(list->GetItemAt(i)->GetName());
+        }
+        return out;
+    }
     CMainWnd* main = nullptr;
 };
 
@@ -53,9 +73,12 @@ TEST_F(MenuTest, EveryCommandActsAsTheButtonItStandsFor) {
         {"OptConvert", "ExtractFileList", "ItemExtractISOFile", "BtnExtractISO", kExtractFromList},
         {"OptConvert", "FileTree", "ItemExtractISOFile", "BtnExtractISO", kExtractFromTree},
     };
+    // Something to act on: a chosen file in the disc list, a loaded DVD in the others.
+    for (const char* name : {"FileList", "ExtractFileList", "FileTree"}) AddRow(name);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " " + c.item);
         driver.Click(c.page);
+        if (c.list == std::string("FileList")) main->Ctl().FileList->SelectItem(0, false, false);
         page->clicks.clear();
         ASSERT_TRUE(driver.RightClick(c.list));
         ASSERT_EQ(Menus().size(), 1u);
@@ -91,14 +114,18 @@ TEST_F(MenuTest, TheMenuOpensAtTheMouseAndTheHelpMenuBelowItsButton) {
     driver.Key(VK_ESCAPE, 0, Menus()[0]);
     EXPECT_TRUE(Menus().empty());
 
+    // Below its button, and moved left to stay inside the window, since the button sits at
+    // the window's right edge.
     ASSERT_TRUE(driver.Click("BtnHelp"));
     ASSERT_EQ(Menus().size(), 1u);
     GetWindowRect(Menus()[0], &menu);
     CControlUI* help = main->Ctl().BtnHelp;
     POINT corner{help->GetPos().left, help->GetPos().bottom};
     ClientToScreen(main->GetHWND(), &corner);
-    EXPECT_EQ(menu.left, corner.x);
+    RECT window = main->GetWindowRect();
     EXPECT_EQ(menu.top, corner.y);
+    EXPECT_EQ(menu.right, window.right);
+    EXPECT_LT(menu.left, corner.x);
     // The item captions come from the language file.
     for (const char* item : {"ItemHelp", "ItemSupport", "ItemLanguage", "ItemExit"})
         EXPECT_EQ(Text(item), Section("MenuWnd").at(item)) << item;
@@ -163,6 +190,63 @@ TEST_F(MenuTest, MenusCloseOnAnotherItemOnFocusLossAndOnEscape) {
     ASSERT_TRUE(driver.Click("LblBurnISOTitle"));
     EXPECT_TRUE(Menus().empty());
     EXPECT_TRUE(IsWindow(main->GetHWND()));
+}
+
+TEST_F(MenuTest, ItemsThatCanDoNothingNowAreGreyedAndDoNothing) {
+    // An empty disc list: nothing to remove.
+    ASSERT_TRUE(driver.RightClick("FileList"));
+    EXPECT_THAT(Greyed(Menus()[0]), ::testing::ElementsAre("ItemRemove", "ItemRemoveAll"));
+    page->clicks.clear();
+    driver.Click("ItemRemoveAll");
+    EXPECT_TRUE(page->clicks.empty());
+    driver.Key(VK_ESCAPE, 0, Menus()[0]);
+    // Files but none chosen: everything can be removed, not "the chosen ones".
+    AddRow("FileList");
+    ASSERT_TRUE(driver.RightClick("FileList"));
+    EXPECT_THAT(Greyed(Menus()[0]), ::testing::ElementsAre("ItemRemove"));
+    driver.Key(VK_ESCAPE, 0, Menus()[0]);
+    // Nothing loaded on the conversion page: nothing to convert.
+    driver.Click("OptConvert");
+    for (const char* owner : {"ExtractFileList", "FileTree"}) {
+        ASSERT_TRUE(driver.RightClick(owner));
+        EXPECT_THAT(Greyed(Menus()[0]), ::testing::ElementsAre("ItemExtractISOFile")) << owner;
+        driver.Key(VK_ESCAPE, 0, Menus()[0]);
+    }
+}
+
+TEST_F(MenuTest, AnOpenMenuIsWorkedWithTheKeys) {
+    ASSERT_TRUE(driver.Click("BtnHelp"));
+    HWND help = Menus()[0];
+    auto* menu = dynamic_cast<CMenuWindow*>(CWindowWnd::FromHandle(help))->GetMenu();
+    auto chosen = [&] { return menu->GetItemAt(menu->GetCurSel())->GetName(); };
+    driver.Key(VK_DOWN, 0, help);
+    EXPECT_EQ(chosen(), "ItemHelp");
+    driver.Key(VK_UP, 0, help);
+    EXPECT_EQ(chosen(), "ItemExit") << "round the menu";
+    driver.Key(VK_UP, 0, help);
+    EXPECT_EQ(chosen(), "ItemLanguage");
+    // Right opens the language sub-menu with its first item chosen; Left closes it again.
+    driver.Key(VK_RIGHT, 0, help);
+    ASSERT_EQ(Menus().size(), 2u);
+    driver.Key(VK_LEFT, 0, Menus()[1]);
+    ASSERT_EQ(Menus().size(), 1u);
+    // Enter opens it too, and Enter on a language chooses it.
+    driver.Key(VK_RETURN, 0, help);
+    ASSERT_EQ(Menus().size(), 2u);
+    driver.Key(VK_DOWN, 0, Menus()[1]);
+    driver.Key(VK_RETURN, 0, Menus()[1]);
+    EXPECT_TRUE(Menus().empty());
+    EXPECT_EQ(catalogue->GetCurrentLanguage(), "Deutsch");
+}
+
+TEST_F(MenuTest, ClickingTheItemOfAnOpenSubMenuKeepsItOpen) {
+    ASSERT_TRUE(driver.Click("BtnHelp"));
+    ASSERT_TRUE(driver.Hover("ItemLanguage"));
+    ASSERT_EQ(Menus().size(), 2u);
+    ASSERT_TRUE(driver.Click("ItemLanguage"));
+    EXPECT_EQ(Menus().size(), 2u);
+    ASSERT_TRUE(driver.Hover("ItemLanguage"));
+    EXPECT_EQ(Menus().size(), 2u);
 }
 
 TEST_F(MenuTest, HelpAndSupportOpenTheHelpPage) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CliReport.h"
 #include "imaging/DiskEnumerator.h"
 #include "imaging/DiskQueries.h"
 #include "imaging/FormatDuration.h"
@@ -102,7 +103,7 @@ int RunDisks(const Arguments& args) {
 
 int RunDiskImage(const Arguments& args);
 const CommandInfo kImageInfo{
-    "disk-image", "disk-image (--disk N | --entry N) --out FILE",
+    "disk-image", "disk-image (--disk N | --entry N) [--report] --out FILE",
     "Copy a whole disk or one entry of `disks` sector by sector into an image file", &RunDiskImage};
 const CommandRegistrar kDiskImage{kImageInfo};
 
@@ -149,7 +150,7 @@ int32_t OnPiece(void* context, int32_t percent, uint64_t sectorsDone, uint64_t t
 }
 
 int RunDiskImage(const Arguments& args) {
-    ParsedArguments parsed(args, {"--disk", "--entry", "--out"}, {});
+    ParsedArguments parsed(args, {"--disk", "--entry", "--out"}, {"--report"});
     if (!parsed.ok()) return UsageError(kImageInfo, parsed.error());
     if (!parsed.Positional().empty()) return UsageError(kImageInfo, "unexpected arguments");
     if (parsed.Has("--disk") == parsed.Has("--entry")) {
@@ -198,12 +199,14 @@ int RunDiskImage(const Arguments& args) {
     const imaging::ImageSource source{disk, wholeDisk ? nullptr : &entry};
     if (int refused = CheckDestination(out, size, source)) return refused;
 
+    JobReportRecorder report(parsed.Has("--report"), DiskImageReport(out, what));
     CopyProgress progress{TerminalProgress("Imaging " + what)};
     imaging::SectorCopyJob job;
     job.Progress = &OnPiece;
     const ResultCode result = imaging::CopySectors(job, disk, start, count, out, &progress);
     progress.bar.Finish();
     if (result == kOk) {
+        report.Completed();
         std::printf("Wrote %llu sectors of %u bytes (%s) to %s\n",
                     static_cast<unsigned long long>(job.SectorCount), job.BytesPerSector,
                     SizeText(job.SectorCount * job.BytesPerSector).c_str(), out.c_str());

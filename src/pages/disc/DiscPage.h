@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "disc/ImageBuilding.h"
+#include "disc/MediaChoice.h"
 #include "disc/RecorderInfo.h"
 #include "media/DiscProject.h"
 #include "shell/PageHandler.h"
@@ -18,9 +20,13 @@
 #include "toolkit/OptionUI.h"
 #include "toolkit/ProgressUI.h"
 
+namespace orvalis::reports {
+class ReportStore;
+}
+
 namespace orvalis::pages {
 
-inline constexpr uint64_t kCdCapacity = 0x2BC00000;  // 700 MiB, the data disc's maximum
+inline constexpr uint64_t kCdCapacity = disc::kCdCapacity;  // 700 MiB, the data disc's maximum
 
 // What the DVD-Video kind makes (the "OptDVDT" options).
 inline constexpr int32_t kDvdBurnToDisc = 1;
@@ -71,13 +77,38 @@ public:
     // The kind the page shows: shell::kPageCdBurner or shell::kPageDvdBurner.
     int32_t Kind() const { return kind_; }
 
+    // The store the page's reports go to; the process-wide one unless a test gives another.
+    void UseReportStore(reports::ReportStore* store) { reportStore_ = store; }
+
+    // The handlers, bound by control name in Bind. Each is true when it handled the
+    // notification.
+    bool OnAddFiles(DuiLib::TNotifyUI& msg);
+    bool OnAddFolder(DuiLib::TNotifyUI& msg);
+    bool OnRemoveSelected(DuiLib::TNotifyUI& msg);
+    bool OnRemoveAll(DuiLib::TNotifyUI& msg);
+    bool OnDeviceSelected(DuiLib::TNotifyUI& msg);
+    bool OnMediaTypeSelected(DuiLib::TNotifyUI& msg);
+    bool OnBurnDataDisc(DuiLib::TNotifyUI& msg);
+
+    // Adds the paths (in picker order) through the counting window and lists the new ones.
+    void AddPathsToProject(const std::vector<std::string>& paths);
+    void UpdateCapacityDisplay();
+    // Lists the recorders, chooses the first with usable media and sets the default label.
+    void FillRecorderCombo();
+
 private:
     void FindControls(shell::CMainWnd& window);
     void ShowKind(int32_t kind);
+    enum class Rows { Selected, All };
+    void RemoveRows(Rows which);
+    std::string Text(const std::string& key) const;
+    int Box(int kind, const std::string& key, int width, int height) const;
+    reports::ReportStore& Reports() const;
 
     shell::CMainWnd* window_ = nullptr;
     Controls ctl_;
     int32_t kind_ = 0;
+    reports::ReportStore* reportStore_ = nullptr;
 };
 
 }  // namespace orvalis::pages

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -200,6 +201,30 @@ std::optional<size_t> ChildProcess::BytesWaiting() const {
         return std::nullopt;
     }
     return 0;
+}
+
+bool ChildProcess::GrowOutputPipe(size_t bytes) {
+    if (!output_ || bytes > static_cast<size_t>(INT_MAX)) return false;
+    return fcntl(output_.get(), F_SETPIPE_SZ, static_cast<int>(bytes)) >= 0;
+}
+
+bool ChildProcess::WaitForOutput(std::chrono::milliseconds timeout) const {
+    if (!output_) return true;
+    pollfd p{output_.get(), POLLIN, 0};
+    int rc;
+    do {
+        rc = poll(&p, 1, static_cast<int>(timeout.count()));
+    } while (rc < 0 && errno == EINTR);
+    return rc != 0;
+}
+
+ssize_t ChildProcess::MoveOutputTo(int fd, size_t size) {
+    if (!output_) return -1;
+    ssize_t n;
+    do {
+        n = splice(output_.get(), nullptr, fd, nullptr, size, SPLICE_F_MOVE);
+    } while (n < 0 && errno == EINTR);
+    return n;
 }
 
 ssize_t ChildProcess::ReadOutput(char* buffer, size_t size) {

@@ -24,23 +24,27 @@ private:
     int w_, h_;
 };
 
-// Paints nowhere but keeps the texts, so that tests can see what a window shows.
+// Paints nowhere but keeps the texts, and the outlines and pictures, so that tests can see
+// what a window shows.
 class RecordingContext : public IRenderContext {
 public:
-    explicit RecordingContext(std::vector<std::string>& texts) : texts_(texts) {}
+    RecordingContext(std::vector<std::string>& texts, std::vector<DrawnShape>& shapes) : texts_(texts), shapes_(shapes) {}
     void PushClip(const RECT&) override { ++depth_; }
     void PopClip() override { --depth_; }
     void FillRect(const RECT&, ARGB) override {}
     void FillRoundRect(const RECT&, int, ARGB) override {}
-    void DrawRect(const RECT&, int, ARGB) override {}
+    void DrawRect(const RECT& rc, int, ARGB color) override { shapes_.push_back({DrawnShape::Kind::Outline, rc, {}, color}); }
     void DrawLine(POINT, POINT, int, ARGB) override {}
-    void DrawImage(const IHostImage&, const RECT&, const RECT&, const RECT&, uint8_t) override {}
+    void DrawImage(const IHostImage&, const RECT& dest, const RECT& source, const RECT&, uint8_t) override {
+        shapes_.push_back({DrawnShape::Kind::Image, dest, source, 0});
+    }
     void DrawText(const RECT&, std::string_view text, const TFontInfo&, ARGB, UINT) override {
         texts_.emplace_back(text);
     }
 
 private:
     std::vector<std::string>& texts_;
+    std::vector<DrawnShape>& shapes_;
     int depth_ = 0;
 };
 
@@ -175,6 +179,13 @@ std::vector<std::string> CHeadlessHost::TakeDrawnTexts() {
     return out;
 }
 
+std::vector<DrawnShape> CHeadlessHost::TakeDrawnShapes() {
+    PaintDirtyWindows();
+    std::vector<DrawnShape> out;
+    out.swap(m_drawnShapes);
+    return out;
+}
+
 HeadlessWindow* CHeadlessHost::WindowOf(HWND hwnd) const {
     for (HeadlessWindow* w : m_windows) {
         if (w->hwnd() == hwnd) return w;
@@ -241,7 +252,7 @@ void HeadlessWindow::Invalidate(const RECT& client) {
 bool HeadlessWindow::Paint() {
     if (!m_dirty || !m_visible) return false;
     m_dirty = false;
-    RecordingContext ctx(m_host.m_drawnTexts);
+    RecordingContext ctx(m_host.m_drawnTexts, m_host.m_drawnShapes);
     m_params.events->OnHostPaint(ctx, m_dirtyRect);
     ++m_paintCount;
     return true;

@@ -33,6 +33,16 @@ struct ModalRecord {
     }
 };
 
+// An outline or a picture a window drew: where, from which part of the picture, in which
+// colour.
+struct DrawnShape {
+    enum class Kind { Outline, Image };
+    Kind kind;
+    RECT rect;
+    RECT source;
+    ARGB color;
+};
+
 struct FileDialogRecord {
     FileDialogRequest request;
 };
@@ -82,6 +92,7 @@ public:
 
     // Every text drawn since the last call, in drawing order.
     std::vector<std::string> TakeDrawnTexts();
+    std::vector<DrawnShape> TakeDrawnShapes();
     HeadlessWindow* WindowOf(HWND hwnd) const;
 
 private:
@@ -99,6 +110,7 @@ private:
     int m_unanswered = 0;
     std::string m_clipboard;
     std::vector<std::string> m_drawnTexts;
+    std::vector<DrawnShape> m_drawnShapes;
     CHeadlessDriver* m_driver = nullptr;
 };
 

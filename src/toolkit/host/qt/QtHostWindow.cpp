@@ -12,11 +12,17 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <utility>
+
 #include "toolkit/host/qt/QtRenderContext.h"
 
 namespace DuiLib {
 
 namespace {
+
+constexpr int kMapCheckMs = 700;
+constexpr int kMapRetries = 4;
+constexpr int kFocusSettleMs = 150;
 
 LPARAM ClientPoint(const QPointF& p) { return MakeLParam(static_cast<int>(p.x()), static_cast<int>(p.y())); }
 
@@ -45,7 +51,8 @@ int VirtualKey(int key) {
     case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Escape: return VK_ESCAPE;
     case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
     case Qt::Key_Delete: return VK_DELETE;
     case Qt::Key_Home: return VK_HOME;
     case Qt::Key_End: return VK_END;
@@ -66,8 +73,20 @@ int VirtualKey(int key) {
 
 Qt::WindowFlags FlagsFor(const HostWindowParams& p) {
     Qt::WindowFlags flags = Qt::FramelessWindowHint;
-    if (p.style & WS_POPUP) flags |= (p.owner ? Qt::Tool : Qt::Window);
-    else flags |= Qt::Window;
+    switch (p.kind) {
+    case HostWindowKind::TopLevel:
+        flags |= Qt::Window;
+        break;
+    case HostWindowKind::Dialog:
+        flags |= Qt::Dialog;
+        break;
+    case HostWindowKind::PopupMenu:
+    case HostWindowKind::DropDown:
+        // Left alone by the window manager, as menus are: never in its window list, the task
+        // bar or Alt+Tab. The toolkit gives them the keyboard itself.
+        flags |= Qt::Tool | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
+        break;
+    }
     if (p.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
     return flags;
 }
@@ -76,6 +95,8 @@ Qt::WindowFlags FlagsFor(const HostWindowParams& p) {
 
 QtHostWindow::QtHostWindow(const HostWindowParams& params, QWidget* owner)
     : QWidget(owner, FlagsFor(params)), m_params(params) {
+    m_mapCheck.setSingleShot(true);
+    connect(&m_mapCheck, &QTimer::timeout, this, &QtHostWindow::CheckMapped);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -100,41 +121,93 @@ RECT QtHostWindow::GetBounds() const {
     return RECT{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
 }
 
+// Show commands wait for the event loop and only the last one counts: a window that is
+// hidden and shown again while one message is handled (as the main window does while it
+// initialises) is never unmapped and mapped on the display. Each such round trip races
+// with a window manager that is starting up or managing the window just then, and can
+// leave the window withdrawn while the program takes it for shown.
 void QtHostWindow::Show(int cmd) {
+    bool scheduled = m_pendingShow >= 0;
+    m_pendingShow = cmd;
+    if (cmd == SW_HIDE) m_focusPending = false;
+    if (!scheduled) QMetaObject::invokeMethod(this, &QtHostWindow::ApplyShow, Qt::QueuedConnection);
+}
+
+void QtHostWindow::ApplyShow() {
+    int cmd = std::exchange(m_pendingShow, -1);
     switch (cmd) {
+    case -1:
+        return;
     case SW_HIDE:
+        m_mapCheck.stop();
         hide();
         return;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
+        m_mapCheck.stop();
         showMinimized();
-        return;
-    case SW_SHOWMAXIMIZED:
-        // The toolkit sets the work area as the bounds itself.
-        m_maximized = true;
-        show();
-        return;
-    case SW_RESTORE:
-        m_maximized = false;
-        showNormal();
         return;
     case SW_SHOWNOACTIVATE:
         setAttribute(Qt::WA_ShowWithoutActivating, true);
         show();
         setAttribute(Qt::WA_ShowWithoutActivating, false);
-        return;
+        break;
+    case SW_SHOWMAXIMIZED:
+        // The toolkit sets the work area as the bounds itself.
+        m_maximized = true;
+        BringUp();
+        break;
+    case SW_RESTORE:
+        m_maximized = false;
+        BringUp();
+        break;
     default:
-        show();
-        raise();
-        activateWindow();
-        return;
+        BringUp();
+        break;
     }
+    if (std::exchange(m_focusPending, false)) SetFocus();
+}
+
+bool QtHostWindow::IsShownButNotOnDisplay() const {
+    const QWindow* native = windowHandle();
+    return isVisible() && !isMinimized() && native && !native->isExposed();
+}
+
+void QtHostWindow::BringUp() {
+    // Shown by Qt but not on the display: only unmapping and mapping again makes a window
+    // manager take it back.
+    if (IsShownButNotOnDisplay()) hide();
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    m_mapRetries = 0;
+    m_mapCheck.start(kMapCheckMs);
+}
+
+// A window manager that is starting up while the window is mapped can take the map request
+// and never carry it out; the window then stays off the screen for good. A window that is
+// still not on the display a while after it was shown is mapped again, a few times.
+void QtHostWindow::CheckMapped() {
+    if (m_pendingShow >= 0 || !IsShownButNotOnDisplay()) return;
+    hide();
+    show();
+    raise();
+    activateWindow();
+    if (++m_mapRetries < kMapRetries) m_mapCheck.start(kMapCheckMs << m_mapRetries);
 }
 
 void QtHostWindow::SetTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
-void QtHostWindow::SetEnabled(bool enabled) { setEnabled(enabled); }
+// Qt's own disabling would pass to every window owned by this one, so the pop-up a modal
+// loop shows over its disabled owner could not be used either; a disabled window only
+// drops the person's input.
+void QtHostWindow::SetEnabled(bool enabled) { m_inputEnabled = enabled; }
 
 void QtHostWindow::SetFocus() {
+    if (m_pendingShow >= 0) {
+        m_focusPending = true;
+        return;
+    }
     if (!isVisible()) return;
     raise();
     activateWindow();
@@ -276,9 +349,12 @@ void QtHostWindow::changeEvent(QEvent* e) {
         if (isActiveWindow()) {
             Send(WM_SETFOCUS, 0, 0);
         } else {
-            // Activation moving to a window that is not ours takes the focus away.
+            // Activation moving to a window that is not ours takes the focus away. Between two
+            // of our windows there can be a moment with no active window at all (the window
+            // system takes the focus from one before it gives it to the other), so the
+            // question waits a little.
             QPointer<QtHostWindow> self(this);
-            QTimer::singleShot(0, [self] {
+            QTimer::singleShot(kFocusSettleMs, [self] {
                 if (self && !QApplication::activeWindow()) self->Send(WM_KILLFOCUS, 0, 0);
             });
         }
@@ -287,8 +363,24 @@ void QtHostWindow::changeEvent(QEvent* e) {
 }
 
 bool QtHostWindow::event(QEvent* e) {
-    // Tab must reach the toolkit rather than move Qt's own focus.
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) {
+    if (!m_inputEnabled) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            break;
+        }
+    }
+    // Tab and Shift+Tab (Qt's back tab) must reach the toolkit rather than move Qt's focus.
+    int key = e->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(e)->key() : 0;
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         keyPressEvent(static_cast<QKeyEvent*>(e));
         return true;
     }

@@ -2,6 +2,7 @@
 // A frameless top-level or pop-up Qt widget standing for one toolkit window.
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include "toolkit/Host.h"
@@ -49,11 +50,24 @@ protected:
 
 private:
     void Send(UINT message, WPARAM wParam, LPARAM lParam);
+    // Carries out the last show command asked for since the previous one was carried out.
+    void ApplyShow();
+    // Raises and activates the window; maps it again when the window system has it unmapped
+    // although it should show (withdrawn by a window manager, or never mapped).
+    void BringUp();
+    bool IsShownButNotOnDisplay() const;
+    void CheckMapped();
 
     HostWindowParams m_params;
     SIZE m_round;
     RECT m_inputRect;
     bool m_maximized = false;
+    // The show command waiting for the event loop, -1 for none; see Show.
+    int m_pendingShow = -1;
+    bool m_focusPending = false;
+    QTimer m_mapCheck;
+    int m_mapRetries = 0;
+    bool m_inputEnabled = true;
     QImage m_frame;
 };
 
