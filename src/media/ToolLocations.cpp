@@ -31,7 +31,8 @@ std::string ArchiveToolPath() { return ToolFolder() + "extract"; }
 void StageTranscoder() {
     const std::string source = ToolFolder() + "tool";
     const std::string target = TranscoderPath();
-    if (target.empty()) return;
+    // The cache folder may be new or emptied by the person at any time.
+    if (target.empty() || !platform::CreateFolderPath(platform::AppCacheFolder())) return;
     struct stat st{};
     if (stat(source.c_str(), &st) != 0) return;
     // Copy beside the target and rename over it: an earlier copy may still be running (a
@@ -47,7 +48,6 @@ void StageTranscoder() {
 }
 
 void PrepareTools() {
-    platform::CreateFolderPath(platform::AppCacheFolder());
     StageTranscoder();
 }
 

@@ -4,7 +4,12 @@
 
 namespace orvalis::disc::testing {
 
-EmulatedRecorders::EmulatedRecorders() : userFolders_(dir_ / "user") { Apply(); }
+EmulatedRecorders::EmulatedRecorders()
+    : dataHome_("XDG_DATA_HOME", dir_ / "data-home"),
+      configHome_("XDG_CONFIG_HOME", dir_ / "config-home"),
+      cacheHome_("XDG_CACHE_HOME", dir_ / "cache-home") {
+    Apply();
+}
 
 std::string EmulatedRecorders::Add(const std::string& name, const std::string& product,
                                    const std::string& writes, int loaded, unsigned long long sectors) {

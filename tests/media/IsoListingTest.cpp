@@ -152,8 +152,8 @@ TEST_F(IsoListingTest, ALongListingFileReadsAsItsText) {
     const std::string ending = Line(false, 9, 9, "DIR7/last");
     ASSERT_GT(listing.size(), 2u << 20);
     for (const std::string& text : {listing + ending, listing + ending + "\n" + kSeparator + "\nsummary\n"}) {
-        root_.Write("data/Orvalis/extractiso.tmp", text);
-        ASSERT_EQ(ListingFilePath(), Path("data/Orvalis/extractiso.tmp"));
+        root_.Write("cache/Orvalis/extractiso.tmp", text);
+        ASSERT_EQ(ListingFilePath(), Path("cache/Orvalis/extractiso.tmp"));
         for (const std::string folder : {"/", "DIR7/", "dir39/"}) {
             SCOPED_TRACE(folder);
             std::vector<IsoEntry> fromFile;

@@ -66,7 +66,8 @@ protected:
         std::filesystem::copy(std::string(ORVALIS_SOURCE_DIR) + "/data/Languages", program / "Languages",
                               std::filesystem::copy_options::recursive);
         std::filesystem::copy_file(std::string(ORVALIS_SOURCE_DIR) + "/data/config.ini", program / "config.ini");
-        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(program.path() + "/");
+        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(
+            program.path() + "/", program / "home/.config/Orvalis/config.ini");
         UseCatalogue(catalogue.get());
         machine.Add("dvd", "File Recorder", "2,6,8", 6, 2295104);
         main = new CMainWnd;

@@ -96,7 +96,8 @@ protected:
                               std::filesystem::copy_options::recursive);
         std::filesystem::copy_file(std::string(ORVALIS_SOURCE_DIR) + "/data/config.ini", program / "config.ini");
         std::filesystem::copy(orvalis::testing::BinDir() + "/ReportTheme", program / "ReportTheme");
-        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(program.path() + "/");
+        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(
+            program.path() + "/", program / "home/.config/Orvalis/config.ini");
         UseCatalogue(catalogue.get());
         store = std::make_unique<orvalis::reports::ReportStore>(program.path() + "/", data.path());
 
