@@ -31,10 +31,11 @@ std::string ArchiveToolPath() { return ToolFolder() + "extract"; }
 void StageTranscoder() {
     const std::string source = ToolFolder() + "tool";
     const std::string target = TranscoderPath();
-    // The cache folder may be new or emptied by the person at any time.
-    if (target.empty() || !platform::CreateFolderPath(platform::AppCacheFolder())) return;
+    if (target.empty()) return;
     struct stat st{};
     if (stat(source.c_str(), &st) != 0) return;
+    // The cache may have been emptied since the last start (it is the person's to clear).
+    platform::CreateFolderPath(platform::AppCacheFolder());
     // Copy beside the target and rename over it: an earlier copy may still be running (a
     // tool whose output was abandoned ends by itself), and a running program cannot be
     // rewritten in place.
@@ -48,6 +49,7 @@ void StageTranscoder() {
 }
 
 void PrepareTools() {
+    platform::CreateFolderPath(platform::AppDataFolder());
     StageTranscoder();
 }
 

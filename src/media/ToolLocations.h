@@ -21,7 +21,8 @@ std::string ArchiveToolPath();
 // transcoder fail later as if it were missing.
 void StageTranscoder();
 
-// What comes before the first media job of a process: a fresh copy of the transcoder.
+// What comes before the first media job of a process: the application-data folder exists and
+// a fresh copy of the transcoder is staged.
 void PrepareTools();
 
 }  // namespace orvalis::media

@@ -121,6 +121,7 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"Messages", "ImageFile", "report heading: disk image"},
     {"Messages", "Object", "report: title of the object list"},
     {"Messages", "Hint", "report: title of the object list after a failure"},
+    {"Messages", "EmptyReports", "reports: question before every report is deleted"},
 
     // Controls of the main window whose text the program does not set itself
     {"MainWnd", "LblLogo", "logo label (kept in step with MSG0002 on a language change)"},

@@ -28,7 +28,7 @@ protected:
 
     // The text of the newest report in the report folder.
     std::string LatestReport() {
-        const std::string folder = machine.dir() / "data-home/Orvalis/Report";
+        const std::string folder = machine.dir() / "user/data/Orvalis/Report";
         std::string newest;
         for (const platform::FolderEntry& e : platform::ListFolder(folder)) newest = std::max(newest, e.name);
         return newest.empty() ? std::string() : platform::ReadWholeFile(folder + "/" + newest).value_or("");
@@ -85,7 +85,7 @@ TEST_F(CliDisc, WritesAnIsoFileAndExplainsBadUsage) {
     EXPECT_NE(report.find("ISO image created"), std::string::npos) << report;
     // Without --report no job leaves one.
     ASSERT_EQ(Cli("iso --out '" + (machine.dir() / "plain.iso") + "' " + In("notes.txt")).status, 0);
-    EXPECT_EQ(platform::ListFolder(machine.dir() / "data-home/Orvalis/Report").size(), 1u);
+    EXPECT_EQ(platform::ListFolder(machine.dir() / "user/data/Orvalis/Report").size(), 1u);
     EXPECT_NE(RunCommand("isoinfo -d -i '" + iso + "'").output.find("Volume id: DATA"), std::string::npos);
 
     struct Case {

@@ -26,10 +26,7 @@ private:
     orvalis::testing::TempDir dir_;
     std::vector<std::string> entries_;
     std::unique_ptr<orvalis::testing::ScopedEnv> recorders_;
-    // The person's data folder is dir() / "data-home"; configuration and cache lie beside it.
-    orvalis::testing::ScopedEnv dataHome_;
-    orvalis::testing::ScopedEnv configHome_;
-    orvalis::testing::ScopedEnv cacheHome_;
+    orvalis::testing::ScopedUserFolders userFolders_;
 };
 
 // A burn window as a test sees it: every message recorded; the answer chosen per message.

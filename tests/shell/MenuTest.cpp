@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ShellFixture.h"
+#include "toolkit/ListUI.h"
 #include "shell/CMenuWindow.h"
 #include "shell/MainWndMessages.h"
 #include "toolkit/ListTextElementUI.h"
@@ -78,7 +79,7 @@ TEST_F(MenuTest, EveryCommandActsAsTheButtonItStandsFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " " + c.item);
         driver.Click(c.page);
-        if (c.list == std::string("FileList")) main->Ctl().FileList->SelectItem(0, false, false);
+        if (c.list == std::string("FileList")) main->FindControl<CListUI>("FileList")->SelectItem(0, false, false);
         page->clicks.clear();
         ASSERT_TRUE(driver.RightClick(c.list));
         ASSERT_EQ(Menus().size(), 1u);
@@ -150,8 +151,8 @@ TEST_F(MenuTest, TheLanguageSubMenuMarksTheCurrentLanguageAndChangesIt) {
     ASSERT_TRUE(driver.Click("Deutsch"));
     EXPECT_TRUE(Menus().empty());
     EXPECT_EQ(catalogue->GetCurrentLanguage(), "Deutsch");
-    // The choice is kept for the person's next start, and the window speaks the new language.
-    std::ifstream config(catalogue->UserConfigurationPath());
+    // The choice is kept for the next start, and the window speaks the new language.
+    std::ifstream config(program / "home/.config/Orvalis/config.ini");
     std::stringstream text;
     text << config.rdbuf();
     EXPECT_NE(text.str().find("Default=Deutsch"), std::string::npos);
