@@ -17,8 +17,8 @@ std::string AuthoringToolPath();
 std::string ArchiveToolPath();
 
 // Copies the shipped transcoder "tool" of the tool folder to TranscoderPath() (making the
-// cache folder when it is missing), replacing an earlier copy and keeping the run bits. Reports nothing: without a copy the uses of the
-// transcoder fail later as if it were missing.
+// cache folder when it is missing), replacing an earlier copy and keeping the run bits.
+// Reports nothing: without a copy the uses of the transcoder fail later as if it were missing.
 void StageTranscoder();
 
 // What comes before the first media job of a process: the application-data folder exists and
