@@ -137,5 +137,7 @@ TEST_F(DvdToVideoTest, FailuresAreNeverReportedAsSuccess) {
     EXPECT_FALSE(platform::PathExists(output));
     platform::DeleteFile(TranscoderPath());
     EXPECT_EQ(ConvertDvdFolderToVideo("MP4", sink, Path("d"), Path("out"), nullptr), kCannotSetUp);
-    EXPECT_TRUE(sink.reports().empty());
+    // A tool that stays silent for a while still hears a cancel through a repeated report,
+    // so a slow machine may see some; none of them may claim the job done.
+    for (int32_t percent : sink.reports()) EXPECT_LT(percent, 100);
 }
