@@ -96,6 +96,13 @@ public:
     virtual void SetCapture(bool capture) = 0;
     // Starts moving the window with the mouse (a press on the caption).
     virtual void BeginMove() = 0;
+    // Starts resizing the window with the mouse from a border (HTLEFT ... HTBOTTOMRIGHT).
+    virtual void BeginResize(LRESULT edge) = 0;
+    // The mouse pointer over the window: the sizing arrows over a border (an HT* value), the
+    // ordinary arrow for anything else.
+    virtual void SetPointerFor(LRESULT hit) = 0;
+    // The smallest size the window may be given, also by the window manager.
+    virtual void SetMinimumSize(SIZE size) = 0;
     // Where text input happens, so that input methods place their window beside the caret.
     virtual void SetTextInputRect(const RECT& client, bool active) = 0;
     // Writes the window's current picture to a PNG file; false when the host cannot.

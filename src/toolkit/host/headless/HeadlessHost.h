@@ -131,6 +131,9 @@ public:
     void Invalidate(const RECT& client) override;
     void SetCapture(bool) override {}
     void BeginMove() override { ++m_moveCount; }
+    void BeginResize(LRESULT edge) override { m_resizeEdge = edge; }
+    void SetPointerFor(LRESULT) override {}
+    void SetMinimumSize(SIZE size) override { m_minimum = size; }
     void SetTextInputRect(const RECT&, bool) override {}
     bool RenderToPng(const std::string&) override { return false; }
 
@@ -139,6 +142,9 @@ public:
     bool visible() const { return m_visible; }
     bool enabled() const { return m_enabled; }
     int moveCount() const { return m_moveCount; }
+    // The border the last resize with the mouse started from (0: none).
+    LRESULT resizeEdge() const { return m_resizeEdge; }
+    SIZE minimumSize() const { return m_minimum; }
     SIZE roundCorners() const { return m_round; }
     int paintCount() const { return m_paintCount; }
     bool Paint();
@@ -157,6 +163,8 @@ private:
     RECT m_dirtyRect;
     SIZE m_round;
     int m_moveCount = 0;
+    LRESULT m_resizeEdge = 0;
+    SIZE m_minimum;
     int m_paintCount = 0;
 };
 

@@ -27,6 +27,9 @@ public:
     void Invalidate(const RECT& client) override;
     void SetCapture(bool capture) override;
     void BeginMove() override;
+    void BeginResize(LRESULT edge) override;
+    void SetPointerFor(LRESULT hit) override;
+    void SetMinimumSize(SIZE size) override;
     void SetTextInputRect(const RECT& client, bool active) override;
     bool RenderToPng(const std::string& path) override;
 
