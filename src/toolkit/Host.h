@@ -161,6 +161,11 @@ public:
     virtual std::string GetClipboardText() = 0;
     virtual void SetClipboardText(const std::string& text) = 0;
 
+    // Who the program is to the desktop: its name (the window class that task bars match with
+    // the program's desktop entry) and its icon, as PNG pictures of several sizes. Before
+    // the first window.
+    virtual void SetApplicationIdentity(const std::string& /*name*/, const std::vector<std::string>& /*iconPngs*/) {}
+
     // Told when a modal loop starts on a window (the headless host answers scripted boxes).
     virtual void OnModalLoopStarted(HWND) {}
 };
