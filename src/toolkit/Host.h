@@ -105,6 +105,8 @@ public:
     virtual void SetMinimumSize(SIZE size) = 0;
     // Where text input happens, so that input methods place their window beside the caret.
     virtual void SetTextInputRect(const RECT& client, bool active) = 0;
+    // Shows a control's tool tip near that client point; an empty text takes it away.
+    virtual void ShowToolTip(const std::string& text, POINT client) = 0;
     // Writes the window's current picture to a PNG file; false when the host cannot.
     virtual bool RenderToPng(const std::string& path) = 0;
 };

@@ -134,6 +134,7 @@ public:
     void BeginResize(LRESULT edge) override { m_resizeEdge = edge; }
     void SetPointerFor(LRESULT) override {}
     void SetMinimumSize(SIZE size) override { m_minimum = size; }
+    void ShowToolTip(const std::string& text, POINT) override { m_toolTip = text; }
     void SetTextInputRect(const RECT&, bool) override {}
     bool RenderToPng(const std::string&) override { return false; }
 
@@ -145,6 +146,8 @@ public:
     // The border the last resize with the mouse started from (0: none).
     LRESULT resizeEdge() const { return m_resizeEdge; }
     SIZE minimumSize() const { return m_minimum; }
+    // The tool tip showing now; empty when none.
+    const std::string& toolTip() const { return m_toolTip; }
     SIZE roundCorners() const { return m_round; }
     int paintCount() const { return m_paintCount; }
     bool Paint();
@@ -165,6 +168,7 @@ private:
     int m_moveCount = 0;
     LRESULT m_resizeEdge = 0;
     SIZE m_minimum;
+    std::string m_toolTip;
     int m_paintCount = 0;
 };
 

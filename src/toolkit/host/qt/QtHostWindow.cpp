@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -255,6 +256,11 @@ void QtHostWindow::SetPointerFor(LRESULT hit) {
 }
 
 void QtHostWindow::SetMinimumSize(SIZE size) { setMinimumSize(std::max(0, size.cx), std::max(0, size.cy)); }
+
+void QtHostWindow::ShowToolTip(const std::string& text, POINT client) {
+    if (text.empty()) QToolTip::hideText();
+    else QToolTip::showText(mapToGlobal(QPoint(client.x, client.y)), QString::fromStdString(text), this);
+}
 
 void QtHostWindow::SetTextInputRect(const RECT& rc, bool active) {
     m_inputRect = rc;

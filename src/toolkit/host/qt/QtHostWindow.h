@@ -30,6 +30,7 @@ public:
     void BeginResize(LRESULT edge) override;
     void SetPointerFor(LRESULT hit) override;
     void SetMinimumSize(SIZE size) override;
+    void ShowToolTip(const std::string& text, POINT client) override;
     void SetTextInputRect(const RECT& client, bool active) override;
     bool RenderToPng(const std::string& path) override;
 
