@@ -1,16 +1,20 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# orvalis_library(<name> [DIR <dir>] [DEPS <targets...>])
-# A static library of every .cpp directly inside DIR (default: the current folder).
+# orvalis_library(<name> [DIR <dir>] [PUBLIC <targets...>] [PRIVATE <targets...>])
+# A static library of every .cpp directly inside DIR (default: the current folder). PUBLIC
+# names what the library's own headers include; PRIVATE what only its sources use.
 function(orvalis_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "PUBLIC;PRIVATE" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "orvalis_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # orvalis_test(<name> [DIR <dir>] [DEPS <targets...>])
@@ -35,11 +39,17 @@ function(orvalis_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
 
-# orvalis_fuzz(<name> SOURCE <file> CORPUS <dir> [DEPS <targets...>])
-# Always: a CTest test that replays every seed of CORPUS through the entry point, so the
-# target keeps building and the seeds stay clean. With ORVALIS_FUZZ: the libFuzzer binary.
+# orvalis_fuzz(fuzz_<what> SOURCE <file> [DEPS <targets...>])
+# The seed corpus of fuzz_<what> is tests/fuzz/<what>/. Always: a CTest test that replays
+# every seed through the entry point, so the target keeps building and the seeds stay clean.
+# With ORVALIS_FUZZ: the libFuzzer binary.
 function(orvalis_fuzz name)
-  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE" "DEPS" ${ARGN})
+  string(REGEX REPLACE "^fuzz_" "" corpus_name ${name})
+  set(ARG_CORPUS ${CMAKE_SOURCE_DIR}/tests/fuzz/${corpus_name})
+  if(NOT IS_DIRECTORY ${ARG_CORPUS})
+    message(FATAL_ERROR "${name}: no seed corpus in ${ARG_CORPUS}")
+  endif()
   add_executable(${name}_replay ${ARG_SOURCE} ${CMAKE_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
   set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name}_replay PRIVATE ${CMAKE_SOURCE_DIR}/src)
@@ -51,5 +61,6 @@ function(orvalis_fuzz name)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz_targets ${name})
   endif()
 endfunction()

@@ -54,6 +54,16 @@ ScopedEnv::~ScopedEnv() {
     }
 }
 
+ScopedUserFolders::ScopedUserFolders(const std::string& root)
+    : data_("XDG_DATA_HOME", root + "/data"),
+      config_("XDG_CONFIG_HOME", root + "/config"),
+      cache_("XDG_CACHE_HOME", root + "/cache") {}
+
+std::string ScopedUserFolders::ShellAssignments(const std::string& root) {
+    return "XDG_DATA_HOME='" + root + "/data' XDG_CONFIG_HOME='" + root + "/config' XDG_CACHE_HOME='" + root +
+           "/cache' ";
+}
+
 CommandResult RunCommand(const std::string& commandLine) {
     CommandResult result;
     FILE* pipe = popen(commandLine.c_str(), "r");

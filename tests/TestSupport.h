@@ -37,6 +37,21 @@ private:
     std::string old_;
 };
 
+// The person's own data, configuration and cache folders (XDG_DATA_HOME, XDG_CONFIG_HOME,
+// XDG_CACHE_HOME) as root + "/data", "/config" and "/cache", for the life of the object, so
+// that a test never reads or writes the real ones nor meets another test's.
+class ScopedUserFolders {
+public:
+    explicit ScopedUserFolders(const std::string& root);
+    // The same as environment assignments in front of a shell command line.
+    static std::string ShellAssignments(const std::string& root);
+
+private:
+    ScopedEnv data_;
+    ScopedEnv config_;
+    ScopedEnv cache_;
+};
+
 // Runs a shell command line (tests only) and gives its exit status and standard output.
 struct CommandResult {
     int status = -1;

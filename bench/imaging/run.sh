@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# CopySectors against dd bs=64K and dd bs=1M, copying the same 1 GiB source in the same run.
-# The source is a loop device over a 1 GiB file where loop devices can be attached (root),
-# else the file itself. The page cache is dropped before every copy where that is allowed, so
-# each one reads from the disk. Prints each time and the ratios of dd's times to ours (above
-# 1: CopySectors is faster).
+# CopySectors against dd bs=4M iflag=direct, copying the same 1 GiB source in the same run, to
+# an image file and to /dev/null. The source is a loop device over a 1 GiB file where loop
+# devices can be attached (root), else the file itself, opened the same way. The file behind
+# it is read once first, so every copy reads it warm and the figures show each copier's own
+# cost. Rounds alternate the order of the copiers; the table shows medians.
+#
+# A copy to a file is timed until the copier ends. CopySectors has its image on disk by then
+# (it writes back as it goes); dd leaves its image in the page cache, so dd conv=fsync (dd
+# waiting for its image to reach the disk) is shown too. After each copy the page cache held
+# by the image file and by the source device is measured with fincore.
+#
+#   bench/imaging/run.sh            ROUNDS (default 5), ORVALIS_BENCH_DIR, ORVALIS_BUILD
 set -euo pipefail
 BUILD="${ORVALIS_BUILD:-$(cd "$(dirname "$0")/../.." && pwd)/build}"
 BENCH="$BUILD/bench/imaging_copy_bench"
 [ -x "$BENCH" ] || { echo "imaging: build the target imaging_copy_bench first ($BENCH)"; exit 1; }
 WORK="${ORVALIS_BENCH_DIR:-$(mktemp -d /var/tmp/orvalis-imaging-bench.XXXXXX)}"
-ROUNDS="${ROUNDS:-3}"
+ROUNDS="${ROUNDS:-5}"
 LOOP=""
 cleanup() {
   [ -n "$LOOP" ] && losetup -d "$LOOP" 2>/dev/null || true
@@ -22,35 +29,73 @@ SOURCE="$WORK/source.bin"
 if [ "$(id -u)" -eq 0 ] && LOOP=$(losetup -f --show "$SOURCE" 2>/dev/null); then
   SOURCE="$LOOP"
 fi
+cat "$WORK/source.bin" > /dev/null
 
-drop_cache() {
-  sync
-  if [ -w /proc/sys/vm/drop_caches ]; then echo 3 > /proc/sys/vm/drop_caches 2>/dev/null || true; fi
+OUT="$WORK/image.img"
+cached_mib() {  # page-cache MiB that fincore sees for a file or device, 0 when unknown
+  local bytes
+  bytes=$(fincore --bytes --noheadings --output RES "$1" 2>/dev/null | awk '{ print $1 }')
+  awk -v b="${bytes:-0}" 'BEGIN { printf "%.0f", b / 1048576 }'
 }
-if [ -w /proc/sys/vm/drop_caches ]; then CACHE="dropped before each copy"; else CACHE="not dropped (not allowed)"; fi
-
 seconds() {  # runs a command, prints its wall-clock seconds
   local start end
   start=$(date +%s.%N)
   "$@" >/dev/null
   end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }' 
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
 }
 
-ours=() dd64=() dd1m=()
+declare -A times cache
+run() {  # name target command...
+  local name=$1 target=$2 t
+  shift 2
+  [ -b "$SOURCE" ] && blockdev --flushbufs "$SOURCE" 2>/dev/null || true
+  t=$(seconds "$@")
+  times[$name]+="$t "
+  if [ "$target" = file ]; then
+    cache[$name]+="$(( $(cached_mib "$OUT") + $(cached_mib "$SOURCE") )) "
+    rm -f "$OUT"
+    sync  # what one copier left to write does not slow the next one
+  else
+    cache[$name]+="$(cached_mib "$SOURCE") "
+  fi
+}
+
+ours_file() { run ours_file file "$BENCH" "$SOURCE" "$OUT"; }
+dd_file() { run dd_file file dd if="$SOURCE" of="$OUT" bs=4M iflag=direct status=none; }
+dd_fsync() { run dd_fsync file dd if="$SOURCE" of="$OUT" bs=4M iflag=direct conv=fsync status=none; }
+ours_null() { run ours_null null "$BENCH" "$SOURCE" /dev/null; }
+dd_null() { run dd_null null dd if="$SOURCE" of=/dev/null bs=4M iflag=direct status=none; }
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+order=(ours_file dd_file dd_fsync ours_null dd_null)
 for round in $(seq "$ROUNDS"); do
-  drop_cache; ours+=("$("$BENCH" "$SOURCE" "$WORK/ours.img")"); rm -f "$WORK/ours.img"
-  drop_cache; dd64+=("$(seconds dd if="$SOURCE" of="$WORK/dd64.img" bs=64K status=none)"); rm -f "$WORK/dd64.img"
-  drop_cache; dd1m+=("$(seconds dd if="$SOURCE" of="$WORK/dd1m.img" bs=1M status=none)"); rm -f "$WORK/dd1m.img"
+  if [ $((round % 2)) -eq 0 ]; then
+    for ((i = ${#order[@]} - 1; i >= 0; i--)); do "${order[$i]}"; done
+  else
+    for name in "${order[@]}"; do "$name"; done
+  fi
 done
 
-best() { printf '%s\n' "$@" | sort -g | head -1; }
-o=$(best "${ours[@]}"); a=$(best "${dd64[@]}"); b=$(best "${dd1m[@]}")
-echo "source: $SOURCE (1 GiB), page cache $CACHE, best of $ROUNDS rounds"
-awk -v o="$o" -v a="$a" -v b="$b" 'BEGIN {
-  printf "  CopySectors (64 KiB pieces) %8.3f s  %7.1f MiB/s\n", o, 1024 / o
-  printf "  dd bs=64K                   %8.3f s  %7.1f MiB/s\n", a, 1024 / a
-  printf "  dd bs=1M                    %8.3f s  %7.1f MiB/s\n", b, 1024 / b
-  printf "  ratio dd bs=64K / CopySectors: %.2f\n", a / o
-  printf "  ratio dd bs=1M  / CopySectors: %.2f\n", b / o
+median() { printf '%s\n' $1 | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo "source: $SOURCE (1 GiB, read warm); median of $ROUNDS rounds in alternating order"
+echo "load: $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after; $(nproc) cores"
+printf "  %-36s %8s %9s %22s\n" copier seconds MiB/s "cached MiB afterwards"
+for name in ours_file dd_file dd_fsync ours_null dd_null; do
+  case $name in
+    ours_file) label="CopySectors to a file" ;;
+    dd_file) label="dd bs=4M iflag=direct to a file" ;;
+    dd_fsync) label="  the same with conv=fsync" ;;
+    ours_null) label="CopySectors to /dev/null" ;;
+    dd_null) label="dd bs=4M iflag=direct to /dev/null" ;;
+  esac
+  t=$(median "${times[$name]}")
+  awk -v l="$label" -v t="$t" -v c="$(median "${cache[$name]}")" \
+    'BEGIN { printf "  %-36s %8.3f %9.1f %22d\n", l, t, 1024 / t, c }'
+done
+awk -v a="$(median "${times[ours_file]}")" -v b="$(median "${times[dd_file]}")" \
+    -v f="$(median "${times[dd_fsync]}")" -v c="$(median "${times[ours_null]}")" \
+    -v d="$(median "${times[dd_null]}")" 'BEGIN {
+  printf "  ratio CopySectors / dd, to a file:      %.2f (%.2f against dd conv=fsync)\n", a / b, a / f
+  printf "  ratio CopySectors / dd, to /dev/null:   %.2f\n", c / d
 }'

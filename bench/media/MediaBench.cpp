@@ -134,23 +134,41 @@ int Transcode(const std::string& clip, const std::string& work) {
 
 int List(const std::string& image, const std::string& folder) {
     using namespace orvalis::media;
+    // Rounds alternate the listing and the archive tool alone, and their order.
+    constexpr int kRounds = 5;
     ArchiveToolState state;
+    std::vector<double> firsts, directs, ownCpus, toolCpus;
     std::vector<IsoEntry> root;
-    auto start = Clock::now();
-    if (ListIsoFolder(state, "/", image, root) != 0) return 1;
-    const double first = Seconds(start);
-
+    const std::string command = orvalis::platform::QuoteArgument(ArchiveToolPath()) + " l " +
+                                orvalis::platform::QuoteArgument(image);
+    for (int round = 0; round < kRounds; ++round) {
+        if (round % 2 == 1) directs.push_back(RunDirectly(command));
+        state.Listed = 0;
+        root.clear();
+        const double selfBefore = CpuOf(RUSAGE_SELF), childrenBefore = CpuOf(RUSAGE_CHILDREN);
+        auto start = Clock::now();
+        if (ListIsoFolder(state, "/", image, root) != 0) return 1;
+        firsts.push_back(Seconds(start));
+        ownCpus.push_back(CpuOf(RUSAGE_SELF) - selfBefore);
+        toolCpus.push_back(CpuOf(RUSAGE_CHILDREN) - childrenBefore);
+        if (round % 2 == 0) directs.push_back(RunDirectly(command));
+    }
     std::vector<IsoEntry> inner;
-    start = Clock::now();
+    auto start = Clock::now();
     if (ListIsoFolder(state, folder, image, inner) != 0) return 1;
     const double later = Seconds(start);
 
-    const double direct = RunDirectly(orvalis::platform::QuoteArgument(ArchiveToolPath()) + " l " +
-                                      orvalis::platform::QuoteArgument(image));
-    std::printf("list %s (%llu bytes of listing)\n", image.c_str(),
-                static_cast<unsigned long long>(orvalis::platform::FileSize(ListingFilePath()).value_or(0)));
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double first = median(firsts), direct = median(directs);
+    std::printf("list %s (%llu bytes of listing), median of %d alternating rounds\n", image.c_str(),
+                static_cast<unsigned long long>(orvalis::platform::FileSize(ListingFilePath()).value_or(0)), kRounds);
     std::printf("  first listing (tool run + parse): %.3f s, %zu root entries\n", first, root.size());
-    std::printf("  archive tool run directly:        %.3f s (ratio %.2f)\n", direct, first / direct);
+    std::printf("  archive tool run directly:        %.3f s\n", direct);
+    std::printf("  ratio listing / tool alone:       %.3f\n", first / direct);
+    std::printf("  CPU of the listing: %.3f s of our own, %.3f s of the tool's\n", median(ownCpus), median(toolCpus));
     std::printf("  later folder %s (parse only):  %.3f s, %zu entries\n", folder.c_str(), later, inner.size());
     return 0;
 }

@@ -15,5 +15,7 @@ inline constexpr uint64_t kDvdCapacity = 4692251770ULL;           // 4.37 GiB
 inline constexpr uint64_t kDualLayerDvdCapacity = 8536247500ULL;  // 7.95 GiB
 inline const MediaChoice kDvdChoice{kDvdCapacity, "4.7GB DVD Media"};
 inline const MediaChoice kDualLayerDvdChoice{kDualLayerDvdCapacity, "8.5GB Dual-Layer DVD"};
+inline constexpr uint64_t kCdCapacity = 734003200ULL;  // 700 MiB
+inline const MediaChoice kCdChoice{kCdCapacity, "700MB CD Media"};
 
 }  // namespace orvalis::disc

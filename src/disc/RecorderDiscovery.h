@@ -16,7 +16,7 @@ void EnumerateRecorders(std::vector<RecorderInfo>& recorders);
 
 // Sets the project's media family flags from the media types the recorder writes and
 // appends the page's media choices: the 4.7 GB one for DVD, then the 8.5 GB one for
-// dual-layer DVD. 0, or kCannotSetUp when the recorder or its data writer cannot be set up
+// dual-layer DVD, then the 700 MB one for CD. 0, or kCannotSetUp when the recorder or its data writer cannot be set up
 // (the flags stay cleared then).
 int32_t InspectMedia(const std::string& uniqueId, media::DiscProject& project,
                      std::vector<MediaChoice>& choices);

@@ -1,10 +1,9 @@
 #include "imaging/DiskEnumerator.h"
 
-#include <sys/statvfs.h>
-
 #include <algorithm>
 
 #include "imaging/VolumeKind.h"
+#include "platform/FileSystem.h"
 #include "platform/disks/BlockProbe.h"
 #include "platform/disks/DiskDevice.h"
 #include "platform/disks/DiskSystem.h"
@@ -39,10 +38,10 @@ std::string Truncated(const std::string& text, size_t maxChars) {
 // Capacity and free space of a mounted volume; the volume's length and nothing free when it
 // is not mounted or its file system cannot be asked.
 void FillSpace(VolumeRecord& record) {
-    struct statvfs info {};
-    if (!record.MountPoint.empty() && ::statvfs(record.MountPoint.c_str(), &info) == 0) {
-        record.TotalBytes = static_cast<uint64_t>(info.f_blocks) * info.f_frsize;
-        record.FreeBytes = static_cast<uint64_t>(info.f_bfree) * info.f_frsize;
+    Result<platform::FileSystemSpace> space = platform::SpaceOf(record.MountPoint);
+    if (!record.MountPoint.empty() && space) {
+        record.TotalBytes = space->total;
+        record.FreeBytes = space->free;
     } else {
         record.TotalBytes = record.SectorCount;  // still in bytes here
         record.FreeBytes = 0;

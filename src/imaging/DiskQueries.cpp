@@ -1,12 +1,12 @@
 #include "imaging/DiskQueries.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/FileSystem.h"
 #include "platform/disks/BlockProbe.h"
 #include "platform/disks/DiskDevice.h"
 #include "platform/disks/DiskSystem.h"
@@ -95,11 +95,9 @@ int DiskSectorSize(int32_t diskNumber, uint32_t& bytesPerSector, DiskSystem* sys
 }
 
 int DriveFreeBytes(const std::string& path, uint64_t& freeBytes, DiskSystem*) {
-    const std::string existing = platform::NearestExistingPath(path);
-    if (existing.empty()) return ENOENT;
-    struct statvfs info {};
-    if (::statvfs(existing.c_str(), &info) != 0) return errno;
-    freeBytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+    Result<platform::FileSystemSpace> space = platform::SpaceOf(path);
+    if (!space) return space.code();
+    freeBytes = space->available;
     return 0;
 }
 

@@ -1,11 +1,14 @@
 #include "imaging/SectorCopyJob.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/disks/DiskDevice.h"
@@ -52,22 +55,104 @@ ResultCode OpenSource(SectorCopyJob& job, int32_t diskNumber) {
     return kOk;
 }
 
-// Reads exactly length bytes, through as many read calls as it takes.
-bool ReadFully(int fd, unsigned char* buffer, size_t length) {
-    size_t got = 0;
-    while (got < length) {
-        ssize_t n = ::read(fd, buffer + got, length - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<size_t>(n);
+// How far the image's written blocks may run ahead of those known to be on disk. Far enough
+// that the disk always has work, near enough that the copy holds little of the page cache.
+constexpr uint64_t kWriteBackLag = 8ull * kCopyBlockBytes;
+// Direct reads want a buffer aligned to the device's blocks; a page covers every device.
+constexpr size_t kBufferAlignment = 4096;
+
+struct FreeBuffer {
+    void operator()(unsigned char* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<unsigned char[], FreeBuffer>;
+
+// Reads from the disk straight into the buffer, past the page cache, where the device allows
+// it; where it does not (a file system without direct reads, a piece not aligned to the
+// device's blocks) the reads go through the cache, and what was read is dropped from it.
+class DiskReader {
+public:
+    explicit DiskReader(int fd) : fd_(fd) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        direct_ = flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
     }
-    return true;
-}
+
+    // Reads up to length bytes at offset: fewer only at the end of the disk or where a read
+    // fails (a failed read gives none of its bytes).
+    size_t ReadAt(unsigned char* buffer, size_t length, uint64_t offset) {
+        size_t got = 0;
+        while (got < length) {
+            ssize_t n = ::pread(fd_, buffer + got, length - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EINVAL && direct_ && StopDirect()) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (!direct_ && got > 0) {
+            ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(got), POSIX_FADV_DONTNEED);
+        }
+        return got;
+    }
+
+private:
+    bool StopDirect() {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT) != 0) return false;
+        direct_ = false;
+        return true;
+    }
+
+    int fd_;
+    bool direct_ = false;
+};
+
+// Sends the image's blocks to the disk soon after they are written and drops them from the
+// page cache once they are there, so that a copy of a large disk neither fills the cache nor
+// leaves a flood of writing for later. A write-back that fails is the copy's failure.
+class WriteBack {
+public:
+    explicit WriteBack(int fd) : fd_(fd) {
+        struct stat info {};
+        enabled_ = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    }
+
+    ResultCode Written(uint64_t end) {
+        if (!enabled_ || end <= started_) return kOk;
+        ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(end - started_),
+                          SYNC_FILE_RANGE_WRITE);
+        started_ = end;
+        return end - settled_ > kWriteBackLag ? Settle(end - kWriteBackLag / 2) : kOk;
+    }
+
+    // Everything written so far: on disk, and out of the cache.
+    ResultCode Finish(uint64_t end) { return enabled_ && end > settled_ ? Settle(end) : kOk; }
+
+private:
+    ResultCode Settle(uint64_t to) {
+        const auto from = static_cast<off_t>(settled_);
+        const auto length = static_cast<off_t>(to - settled_);
+        if (::sync_file_range(fd_, from, length,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+            if (errno == EINVAL || errno == ESPIPE) {
+                enabled_ = false;  // a file that cannot be written back in ranges
+                return kOk;
+            }
+            return errno;
+        }
+        ::posix_fadvise(fd_, from, length, POSIX_FADV_DONTNEED);
+        settled_ = to;
+        return kOk;
+    }
+
+    int fd_;
+    bool enabled_ = false;
+    uint64_t started_ = 0;
+    uint64_t settled_ = 0;
+};
 
 // Writes all bytes; the OS error of the first failing call (ENOSPC for a call that wrote
-// nothing without saying why).
-ResultCode WriteFully(int fd, const unsigned char* buffer, size_t length) {
-    size_t put = 0;
+// nothing without saying why). `put` tells how many bytes were written.
+ResultCode WriteFully(int fd, const unsigned char* buffer, size_t length, size_t& put) {
+    put = 0;
     while (put < length) {
         ssize_t n = ::write(fd, buffer + put, length - put);
         if (n < 0 && errno == EINTR) continue;
@@ -78,46 +163,92 @@ ResultCode WriteFully(int fd, const unsigned char* buffer, size_t length) {
     return kOk;
 }
 
-ResultCode Copy(SectorCopyJob& job, unsigned char* buffer) {
+// The progress of the copy, told piece by piece, with the remaining time.
+class PieceReporter {
+public:
+    PieceReporter(SectorCopyJob& job, uint64_t total)
+        : job_(job), total_(total), ticks_(job.Ticks ? job.Ticks : &SteadyTicks), startTime_(ticks_()),
+          lastEstimate_(startTime_) {}
+
+    uint64_t Done() const { return done_; }
+
+    // One more piece is in the image. The callback's answer: 0 to go on.
+    int32_t Piece(uint64_t length) {
+        done_ += length;
+        const int64_t now = ticks_();
+        if (now - lastEstimate_ >= kEstimateIntervalMs) {
+            const uint64_t elapsedSeconds = static_cast<uint64_t>(now - startTime_) / 1000;
+            uint64_t rate = elapsedSeconds ? done_ / elapsedSeconds : 0;
+            if (rate == 0) rate = 1;
+            const uint64_t seconds = (total_ - done_) / rate;
+            remainingSeconds_ = seconds > INT32_MAX ? INT32_MAX : static_cast<int32_t>(seconds);
+            lastEstimate_ = now;
+        }
+        if (!job_.Progress) return 0;
+        const auto percent = static_cast<int32_t>(static_cast<unsigned __int128>(done_) * 100 / total_);
+        const uint64_t sectorSize = job_.BytesPerSector;
+        return job_.Progress(job_.Context, percent, done_ / sectorSize, total_ / sectorSize, remainingSeconds_);
+    }
+
+private:
+    SectorCopyJob& job_;
+    const uint64_t total_;
+    int64_t (*ticks_)();
+    const int64_t startTime_;
+    int64_t lastEstimate_;
+    int32_t remainingSeconds_ = kNoEstimate;
+    uint64_t done_ = 0;
+};
+
+ResultCode Copy(SectorCopyJob& job, unsigned char* buffer, uint64_t firstByte) {
     const uint64_t sectorSize = job.BytesPerSector;
     uint64_t total = 0;
     if (__builtin_mul_overflow(job.SectorCount, sectorSize, &total)) return EOVERFLOW;
+    // Whole sectors only: a piece is a number of sectors of the disk, a block a number of
+    // pieces.
+    const uint64_t pieceBytes = kCopyPieceBytes / sectorSize * sectorSize;
+    if (pieceBytes == 0) return total == 0 ? kOk : kDiskReadFailed;
+    const uint64_t blockBytes = pieceBytes * (kCopyBlockBytes / kCopyPieceBytes);
+    DiskReader disk(job.Source.get());
+    WriteBack writeBack(job.Output.get());
+    PieceReporter progress(job, total);
+
     uint64_t remaining = total;
-    uint64_t done = 0;
-    uint64_t pieceBytes = kCopyPieceBytes;
-    int64_t (*ticks)() = job.Ticks ? job.Ticks : &SteadyTicks;
-    const int64_t startTime = ticks();
-    int64_t lastEstimate = startTime;
-    int32_t remainingSeconds = kNoEstimate;
-
     while (remaining != 0) {
-        if (remaining < pieceBytes) pieceBytes = remaining;
-        // Whole sectors only: a piece is a number of sectors of the disk.
-        const uint64_t pieceSectors = pieceBytes / sectorSize;
-        const size_t length = static_cast<size_t>(pieceSectors * sectorSize);
-        if (length == 0 || !ReadFully(job.Source.get(), buffer, length)) return kDiskReadFailed;
-        if (ResultCode written = WriteFully(job.Output.get(), buffer, length)) return written;
-        done += length;
+        const uint64_t at = progress.Done();
+        const size_t length = static_cast<size_t>(std::min(remaining, blockBytes));
+        size_t got = disk.ReadAt(buffer, length, firstByte + at);
+        const bool readFailed = got < length;
+        if (readFailed) {
+            // Read the block again piece by piece, to keep every piece before the one that
+            // cannot be read.
+            got = 0;
+            while (got < length) {
+                const size_t piece = static_cast<size_t>(std::min<uint64_t>(pieceBytes, length - got));
+                if (disk.ReadAt(buffer + got, piece, firstByte + at + got) != piece) break;
+                got += piece;
+            }
+        }
+        size_t put = 0;
+        const ResultCode written = WriteFully(job.Output.get(), buffer, got, put);
+        // Progress hears of every whole piece that reached the image.
+        for (size_t told = 0; told < put;) {
+            const size_t piece = static_cast<size_t>(std::min<uint64_t>(pieceBytes, got - told));
+            if (told + piece > put) break;
+            told += piece;
+            if (const int32_t answer = progress.Piece(piece); answer != 0) {
+                // The image ends with the last piece that was told of. (A device or a pipe
+                // keeps what it was given; there is nothing to take back there.)
+                [[maybe_unused]] const int cut = ::ftruncate(job.Output.get(), static_cast<off_t>(progress.Done()));
+                return answer;
+            }
+        }
+        if (written != kOk) return written;
+        if (readFailed) return kDiskReadFailed;
+        if (const ResultCode settled = writeBack.Written(progress.Done()); settled != kOk) return settled;
         remaining -= length;
-
-        const int64_t now = ticks();
-        if (now - lastEstimate >= kEstimateIntervalMs) {
-            const uint64_t elapsedSeconds = static_cast<uint64_t>(now - startTime) / 1000;
-            uint64_t rate = elapsedSeconds ? done / elapsedSeconds : 0;
-            if (rate == 0) rate = 1;
-            const uint64_t seconds = (total - done) / rate;
-            remainingSeconds = seconds > INT32_MAX ? INT32_MAX : static_cast<int32_t>(seconds);
-            lastEstimate = now;
-        }
-        if (job.Progress) {
-            const auto percent = static_cast<int32_t>(
-                static_cast<unsigned __int128>(done) * 100 / total);
-            int32_t answer = job.Progress(job.Context, percent, done / sectorSize,
-                                          total / sectorSize, remainingSeconds);
-            if (answer != 0) return answer;
-        }
     }
-    return kOk;
+    return writeBack.Finish(progress.Done());
 }
 
 }  // namespace
@@ -134,8 +265,8 @@ ResultCode CopySectors(SectorCopyJob& job, int32_t diskNumber, uint64_t startSec
             result = errno;
         } else {
             job.Output.Reset(fd);
-            auto buffer = std::make_unique<unsigned char[]>(kCopyPieceBytes);
-            result = Copy(job, buffer.get());
+            Buffer buffer(static_cast<unsigned char*>(std::aligned_alloc(kBufferAlignment, kCopyBlockBytes)));
+            result = buffer ? Copy(job, buffer.get(), job.StartSector * job.BytesPerSector) : ENOMEM;
         }
     }
     job.Source.Reset();

@@ -12,8 +12,11 @@ class DiskSystem;
 
 namespace orvalis::imaging {
 
-// The size of one piece of the copy and of the job's buffer.
+// The size of one piece of the copy: progress is told after every piece.
 inline constexpr uint32_t kCopyPieceBytes = 65536;
+// The disk is read in blocks of this many bytes (whole pieces), straight from the device
+// where it allows that, and the image is written in the same blocks.
+inline constexpr uint32_t kCopyBlockBytes = 4u << 20;
 // How often the remaining-time estimate is refreshed.
 inline constexpr int64_t kEstimateIntervalMs = 5000;
 // The remaining time before the first estimate.
@@ -40,13 +43,15 @@ struct SectorCopyJob {
 };
 
 // Copies sectorCount sectors of the disk from startSector into the image file at imagePath,
-// in pieces of 64 KiB, calling job.Progress after every piece. sectorCount 0 (with
-// startSector 0) copies the whole disk. The image file is created, or emptied when it
-// exists, and is left on disk whatever the outcome.
+// calling job.Progress after every piece of 64 KiB. sectorCount 0 (with startSector 0)
+// copies the whole disk. The image file is created, or emptied when it exists, and is left
+// on disk whatever the outcome, holding exactly the pieces that progress was told of.
+// Neither the disk's nor the image's bytes are left behind in the page cache.
 //
 // Returns 0 when every sector was copied; kDiskReadFailed (30) when a read from the disk
 // failed or gave no bytes (the image then holds every piece before it); the OS error of a
-// failed open, size query, seek, write or close; or the callback's value that stopped it.
+// failed open, size query, seek, write, write-back or close; or the callback's value that
+// stopped it.
 ResultCode CopySectors(SectorCopyJob& job, int32_t diskNumber, uint64_t startSector,
                        uint64_t sectorCount, const std::string& imagePath, void* context);
 

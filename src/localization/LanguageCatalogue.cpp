@@ -1,5 +1,6 @@
 #include "localization/LanguageCatalogue.h"
 
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 
@@ -22,12 +23,16 @@ std::pair<std::string, std::string> SplitLine(const std::string& line) {
 }  // namespace
 
 LanguageCatalogue& LanguageCatalogue::Instance() {
-    static LanguageCatalogue catalogue(platform::ProgramFolder());
+    const std::string configFolder = platform::AppConfigFolder();
+    static LanguageCatalogue catalogue(
+        platform::ProgramFolder(),
+        configFolder.empty() ? std::string() : platform::JoinPath(configFolder, "config.ini"));
     return catalogue;
 }
 
-LanguageCatalogue::LanguageCatalogue(const std::string& programFolder)
+LanguageCatalogue::LanguageCatalogue(const std::string& programFolder, const std::string& userConfigPath)
     : configPath_(programFolder + "config.ini"),
+      userConfigPath_(userConfigPath),
       languagesFolder_(programFolder + "Languages" + platform::kPathSeparator) {
     ReadCurrentLanguage();
     ReadAvailableLanguages();
@@ -37,6 +42,9 @@ LanguageCatalogue::LanguageCatalogue(const std::string& programFolder)
 void LanguageCatalogue::ReadCurrentLanguage() {
     current_ = platform::GetProfileString(configPath_, "DefaultLanguage", "Default",
                                           kDefaultLanguage, kLanguageIdBufferChars);
+    if (userConfigPath_.empty()) return;
+    current_ = platform::GetProfileString(userConfigPath_, "DefaultLanguage", "Default", current_,
+                                          kLanguageIdBufferChars);
 }
 
 void LanguageCatalogue::ReadAvailableLanguages() {
@@ -81,7 +89,9 @@ std::string LanguageCatalogue::LookUpText(const std::string& section,
 }
 
 void LanguageCatalogue::SetCurrentLanguage(const std::string& identifier) {
-    platform::WriteProfileString(configPath_, "DefaultLanguage", "Default", identifier);
+    if (!userConfigPath_.empty() && platform::CreateFolderPath(platform::FolderOf(userConfigPath_))) {
+        platform::WriteProfileString(userConfigPath_, "DefaultLanguage", "Default", identifier);
+    }
     ReadCurrentLanguage();
     LoadLanguageFile();
 }

@@ -17,17 +17,24 @@ struct LanguageInfo {
 // The process-wide current language: which languages exist (config.ini), which one is
 // chosen, and the chosen language file in memory as named sections.
 //
+// Two config.ini files take part. The one shipped in the program folder lists the languages
+// and names the language everybody starts with; the program folder may be read-only and
+// shared, so a person's own choice goes to the config.ini of their configuration folder and,
+// once there, wins over the shipped default.
+//
 // Built, reloaded and written on the UI thread only. Worker threads may read it at any time
 // without a lock: a lookup never changes it. A section reference stays valid for the life of
 // the catalogue; a language change replaces its content in place.
 class LanguageCatalogue {
 public:
-    // The one catalogue of the process, built on first use from the program folder.
+    // The one catalogue of the process, built on first use from the program folder and the
+    // person's configuration folder.
     static LanguageCatalogue& Instance();
 
-    // A catalogue over the config.ini and Languages/ of the given folder (which ends in a
-    // separator).
-    explicit LanguageCatalogue(const std::string& programFolder);
+    // A catalogue over the config.ini and Languages/ of the given program folder (which ends
+    // in a separator), keeping the person's choice in userConfigPath. An empty userConfigPath
+    // (a person without a home folder) reads the shipped default and keeps no choice.
+    LanguageCatalogue(const std::string& programFolder, const std::string& userConfigPath);
 
     // The section of that name; one the file lacks is created empty.
     LanguageSection& GetLanguageSection(const std::string& name);
@@ -36,11 +43,14 @@ public:
 
     const std::vector<LanguageInfo>& GetAvailableLanguages() const { return languages_; }
     const std::string& GetCurrentLanguage() const { return current_; }
-    // Writes the choice to config.ini, reads it back and reloads the language file. When the
-    // configuration cannot be written the previous language stays.
+    // Writes the choice to the person's config.ini (making its folder), reads it back and
+    // reloads the language file. When that file cannot be written the previous language
+    // stays. The shipped config.ini is never written.
     void SetCurrentLanguage(const std::string& identifier);
 
+    // The shipped config.ini and the person's own.
     const std::string& ConfigurationPath() const { return configPath_; }
+    const std::string& UserConfigurationPath() const { return userConfigPath_; }
     const std::string& LanguagesFolder() const { return languagesFolder_; }
     // The names of the sections, in ascending order.
     std::vector<std::string> SectionNames() const;
@@ -51,6 +61,7 @@ private:
     void LoadLanguageFile();
 
     std::string configPath_;
+    std::string userConfigPath_;
     std::string languagesFolder_;
     std::string current_;
     std::vector<LanguageInfo> languages_;

@@ -46,7 +46,10 @@ std::string AuthoringCommandLine(const std::string& tool, const std::string& con
 
 std::string AuthoringTemplatePath() { return ToolFolder() + "tmp.xml"; }
 
-std::string AuthoringControlPath() { return ToolFolder() + "DLL/author.xml"; }
+std::string AuthoringControlPath() {
+    const std::string cache = platform::AppCacheFolder();
+    return cache.empty() ? std::string() : platform::JoinPath(cache, "author.xml");
+}
 
 ResultCode RunAuthoringTool(DiscProject& project, ProgressSink& sink, const std::string& controlFile) {
     if (project.TotalDuration == 0) project.TotalDuration = 1;
@@ -65,6 +68,7 @@ ResultCode AuthorDvdFolder(DiscProject& project, ProgressSink& sink, const std::
     // Without a destination the tool would write into whatever folder we run in.
     if (out.empty()) return kCannotSetUp;
     const std::string control = AuthoringControlPath();
+    if (control.empty() || !platform::CreateFolderPath(platform::FolderOf(control))) return kCannotSetUp;
     platform::DeleteFile(control);
 
     XmlFile document(AuthoringTemplatePath());

@@ -13,9 +13,9 @@ struct ProjectItem {
     std::string path;      // full path
 };
 
-// Counting callback of the project's items: (context, files so far); returns non-zero to
-// stop.
-using CountCallback = int32_t (*)(void* context, uint64_t count);
+// Told about every file that the measuring of a folder item finds: (context, the file as an
+// item with its path and size). Its answer is 0, or kJobCancelled after a confirmed cancel.
+using CountCallback = int32_t (*)(void* context, const ProjectItem& file);
 
 // The one project of the disc page, shared by both page kinds, the burn and create job,
 // the counting window and the DVD tools.

@@ -3,14 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 
 #include "media/FolderEntries.h"
 #include "media/ToolLocations.h"
 #include "media/ToolRunner.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "platform/UniqueFd.h"
 #include "platform/process/CommandLine.h"
 
 namespace orvalis::media {
@@ -21,6 +22,8 @@ constexpr size_t kAttributeColumn = 20;
 constexpr size_t kSizeColumn = 26;
 constexpr size_t kPackedColumn = 39;
 constexpr size_t kNameColumn = 53;
+// How much of the listing file is read at a time.
+constexpr size_t kListingBlock = 1 << 20;
 
 // A number column: the digits after leading blanks, read no further than the column's end,
 // so that a folder without sizes does not take digits from its name.
@@ -57,7 +60,10 @@ std::string CutToBytes(std::string_view text, size_t limit) {
 
 }  // namespace
 
-std::string ListingFilePath() { return platform::JoinPath(platform::AppDataFolder(), "extractiso.tmp"); }
+std::string ListingFilePath() {
+    const std::string cache = platform::AppCacheFolder();
+    return cache.empty() ? std::string() : platform::JoinPath(cache, "extractiso.tmp");
+}
 
 std::string ListCommandLine(const std::string& tool, const std::string& imagePath) {
     return platform::QuoteArgument(tool) + " l " + platform::QuoteArgument(imagePath);
@@ -75,10 +81,13 @@ int ListIsoToFile(ArchiveToolState& state, const std::string& imagePath) {
     spec.commandLine = ListCommandLine(ArchiveToolPath(), imagePath);
     spec.mode = OutputMode::kFileSink;
     spec.archiveState = &state;
+    // The listing of a large image is long: read it as the tool writes it, so the tool never
+    // waits on a full pipe.
+    spec.pace = ReadPace::kAsItComes;
     spec.openFileSink = [&fileOpened]() -> int {
-        const std::string appData = platform::AppDataFolder();
-        if (appData.empty()) return -1;
-        if (!platform::IsFolder(appData) && !platform::CreateFolderPath(appData)) return -1;
+        const std::string cache = platform::AppCacheFolder();
+        if (cache.empty()) return -1;
+        if (!platform::IsFolder(cache) && !platform::CreateFolderPath(cache)) return -1;
         const std::string listing = ListingFilePath();
         platform::DeleteFile(listing);
         int fd = open(listing.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -89,30 +98,33 @@ int ListIsoToFile(ArchiveToolState& state, const std::string& imagePath) {
     return fileOpened ? 1 : 0;
 }
 
-void ParseIsoListingText(std::istream& listing, std::string_view folder,
-                         std::vector<IsoEntry>& entries) {
-    const bool root = folder.size() == 1;
-    bool inTable = false;
-    std::string whole;
-    while (std::getline(listing, whole)) {
-        if (!whole.empty() && whole.back() == '\r') whole.pop_back();
+namespace {
+
+// Takes the lines of a listing one by one and keeps the entries of one folder.
+class ListingReader {
+public:
+    ListingReader(std::string_view folder, std::vector<IsoEntry>& entries)
+        : folder_(folder), root_(folder.size() == 1), entries_(entries) {}
+
+    // One line without its LF. False once the table has ended: no later line counts.
+    bool Line(std::string_view whole) {
+        if (!whole.empty() && whole.back() == '\r') whole.remove_suffix(1);
         // A longer line is read as far as the line limit; its rest is not a line of its own.
-        std::string_view line(whole);
-        if (line.size() > kMaxLine) line = line.substr(0, kMaxLine);
+        std::string_view line = whole.substr(0, kMaxLine);
         const bool separator = line.find(kListingSeparator) != std::string_view::npos;
-        if (!inTable) {
-            inTable = separator;
-            continue;
+        if (!inTable_) {
+            inTable_ = separator;
+            return true;
         }
-        if (separator) break;
+        if (separator) return false;
 
         std::string_view name = line.size() > kNameColumn ? line.substr(kNameColumn) : std::string_view();
-        if (root) {
-            if (name.find(platform::kPathSeparator) != std::string_view::npos) continue;
+        if (root_) {
+            if (name.find(platform::kPathSeparator) != std::string_view::npos) return true;
         } else {
-            if (!StartsWithIgnoringCase(name, folder)) continue;
-            name.remove_prefix(folder.size());
-            if (name.find(platform::kPathSeparator) != std::string_view::npos) continue;
+            if (!StartsWithIgnoringCase(name, folder_)) return true;
+            name.remove_prefix(folder_.size());
+            if (name.find(platform::kPathSeparator) != std::string_view::npos) return true;
         }
         IsoEntry entry;
         entry.IsFolder = line.size() > kAttributeColumn && line[kAttributeColumn] == 'D' ? 1 : 0;
@@ -120,20 +132,68 @@ void ParseIsoListingText(std::istream& listing, std::string_view folder,
         entry.PackedSize = NumberColumn(line, kPackedColumn, kNameColumn);
         entry.DateTime = std::string(line.substr(0, IsoEntry::kDateTimeLength));
         entry.Name = CutToBytes(name, IsoEntry::kMaxName);
-        entries.push_back(std::move(entry));
+        entries_.push_back(std::move(entry));
+        return true;
+    }
+
+private:
+    std::string_view folder_;
+    bool root_;
+    bool inTable_ = false;
+    std::vector<IsoEntry>& entries_;
+};
+
+}  // namespace
+
+void ParseIsoListingText(std::istream& listing, std::string_view folder,
+                         std::vector<IsoEntry>& entries) {
+    ListingReader reader(folder, entries);
+    std::string whole;
+    while (std::getline(listing, whole) && reader.Line(whole)) {
     }
 }
 
 bool ParseIsoListing(const std::string& folder, std::vector<IsoEntry>& entries) {
-    std::ifstream listing(ListingFilePath(), std::ios::binary);
-    if (!listing) return false;
-    ParseIsoListingText(listing, folder, entries);
+    platform::UniqueFd file(open(ListingFilePath().c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) return false;
+    // The listing of a large image runs to many megabytes: it is read in blocks and split into
+    // lines where they lie; only a line that crosses two blocks is copied.
+    ListingReader reader(folder, entries);
+    std::vector<char> block(kListingBlock);
+    std::string carried;
+    for (;;) {
+        const ssize_t n = read(file.get(), block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        std::string_view text(block.data(), static_cast<size_t>(n));
+        while (!text.empty()) {
+            const size_t end = text.find('\n');
+            if (end == std::string_view::npos) {
+                carried.append(text);
+                break;
+            }
+            bool more;
+            if (carried.empty()) {
+                more = reader.Line(text.substr(0, end));
+            } else {
+                carried.append(text.substr(0, end));
+                more = reader.Line(carried);
+                carried.clear();
+            }
+            if (!more) return true;
+            text.remove_prefix(end + 1);
+        }
+    }
+    if (!carried.empty()) reader.Line(carried);
     return true;
 }
 
 int ListIsoFolder(ArchiveToolState& state, const std::string& folder, const std::string& imagePath,
                   std::vector<IsoEntry>& entries) {
     if (state.Listed == 0 && ListIsoToFile(state, imagePath) == 1) state.Listed = 1;
+    // Without a listing of this image the listing file still describes an earlier one,
+    // whose folders must not be shown as this image's.
+    if (state.Listed == 0) return -1;
     return ParseIsoListing(folder, entries) ? 0 : -1;
 }
 

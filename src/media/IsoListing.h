@@ -40,7 +40,7 @@ void ParseIsoListingText(std::istream& listing, std::string_view folder,
                          std::vector<IsoEntry>& entries);
 
 // Lists the image once per source (state.Listed), then reads the folder from the listing
-// file. 0, or -1 when the listing file cannot be opened.
+// file. 0, or -1 when the image could not be listed or the listing file cannot be opened.
 int ListIsoFolder(ArchiveToolState& state, const std::string& folder, const std::string& imagePath,
                   std::vector<IsoEntry>& entries);
 

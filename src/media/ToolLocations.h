@@ -9,7 +9,8 @@ namespace orvalis::media {
 // the command line run from outside the program folder).
 std::string ToolFolder();
 
-// The transcoder as it is run: the staged copy in the application-data folder.
+// The transcoder as it is run: the staged copy in the program's cache folder (empty when the
+// user has no home folder).
 std::string TranscoderPath();
 // The authoring tool and the archive tool, run where they lie.
 std::string AuthoringToolPath();
@@ -19,5 +20,9 @@ std::string ArchiveToolPath();
 // earlier copy and keeping the run bits. Reports nothing: without a copy the uses of the
 // transcoder fail later as if it were missing.
 void StageTranscoder();
+
+// What comes before the first media job of a process: the cache folder exists and holds a
+// fresh copy of the transcoder.
+void PrepareTools();
 
 }  // namespace orvalis::media

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <thread>
 
 #include "platform/UniqueFd.h"
 #include "platform/process/ChildProcess.h"
@@ -28,6 +29,44 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// Copies or drops the output the moment it arrives, until the pipe ends. A tool that has
+// ended while its pipe is still held open (by a helper it left running) gets the same time to
+// drain as a polled run gives it.
+void CopyAsItComes(platform::ChildProcess& child, OutputMode mode, int sink, ArchiveToolState& state) {
+    // A deep pipe lets the tool write on while this thread is busy writing the copy.
+    child.GrowOutputPipe(ToolRunner::kAsItComesPipeBytes);
+    state.EnsureCapacity(static_cast<uint32_t>(ToolRunner::kAsItComesPipeBytes));
+    const auto drainTime = ToolRunner::kPollInterval * ToolRunner::kDrainPasses;
+    bool ended = false;
+    bool splice = mode == OutputMode::kFileSink;
+    for (;;) {
+        if (!child.WaitForOutput(ended ? drainTime : ToolRunner::kExitCheckInterval)) {
+            if (ended) break;
+            ended = child.WaitForExit(std::chrono::milliseconds(0));
+            continue;
+        }
+        ssize_t n = -1;
+        if (splice) {
+            // Straight from the pipe into the file, where the file allows it.
+            n = child.MoveOutputTo(sink, ToolRunner::kAsItComesPipeBytes);
+            if (n < 0 && errno == EINVAL) splice = false;
+        }
+        if (!splice) {
+            n = child.ReadOutput(state.Buffer.get(), state.Capacity);
+            if (n > 0 && mode == OutputMode::kFileSink &&
+                !WriteAll(sink, state.Buffer.get(), static_cast<size_t>(n))) {
+                break;
+            }
+        }
+        if (n <= 0) break;  // the end of the output, or a read or write that failed
+        // A tool writes in small pieces; waking for each would cost more than the copy. The
+        // pipe holds far more than arrives meanwhile, so the tool does not wait.
+        if (static_cast<size_t>(n) < ToolRunner::kAsItComesPipeBytes / 4) {
+            std::this_thread::sleep_for(ToolRunner::kAsItComesGather);
+        }
+    }
+}
+
 }  // namespace
 
 bool ToolRunner::Run(const ToolRunSpec& spec, ChunkConsumer* consumer) {
@@ -42,6 +81,13 @@ bool ToolRunner::Run(const ToolRunSpec& spec, ChunkConsumer* consumer) {
     }
     ArchiveToolState fallbackState(kMaxRead);
     ArchiveToolState* state = spec.archiveState ? spec.archiveState : &fallbackState;
+    if (spec.pace == ReadPace::kAsItComes && spec.mode != OutputMode::kChunkConsumer) {
+        CopyAsItComes(child, spec.mode, sink.get(), *state);
+        // The end of the output is usually the end of the tool: reap it here when it is.
+        child.WaitForExit(kExitCheckInterval);
+        child.ClosePipes();
+        return true;
+    }
 
     char chunk[kChunkSize + 1] = {};
     int drain = kDrainPasses;

@@ -36,6 +36,12 @@ public:
     virtual void Idle() {}
 };
 
+enum class ReadPace {
+    kPolled,     // the output is looked at every kPollInterval
+    kAsItComes,  // the runner waits on the output and reads it the moment it arrives; for
+                 // runs that copy or drop the output (no consumer to tell of a silence)
+};
+
 struct ToolRunSpec {
     // The whole command line; its first argument is the program's path.
     std::string commandLine{};
@@ -49,6 +55,8 @@ struct ToolRunSpec {
     // A tool that is still running this long after the quit text was first written is
     // killed: a cancelled job must end even when its tool does not listen.
     std::chrono::milliseconds quitGrace{10000};
+    // kFileSink and kDiscard: how the output is waited for.
+    ReadPace pace = ReadPace::kPolled;
 };
 
 // Runs one external tool as a child with piped input and output and watches it on the
@@ -60,6 +68,13 @@ public:
     static constexpr std::chrono::milliseconds kPollInterval{5};
     static constexpr int kDrainPasses = 100;
     static constexpr size_t kMaxRead = 65536;
+    // Reading as it comes: how often a silent tool is looked at to learn that it has ended.
+    static constexpr std::chrono::milliseconds kExitCheckInterval{100};
+    // Reading as it comes: the size asked for the output pipe (an unprivileged process may
+    // ask for up to 1 MiB), and the least read buffer.
+    static constexpr size_t kAsItComesPipeBytes = 1 << 20;
+    // Reading as it comes: after a small read, how long the output is let gather.
+    static constexpr std::chrono::milliseconds kAsItComesGather{2};
 
     // False when the pipes or the child could not be made (nothing ran); true when a
     // child ran and the watching has ended.

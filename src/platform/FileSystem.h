@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/LocalTime.h"
+#include "platform/Result.h"
 
 namespace orvalis::platform {
 
@@ -47,5 +48,19 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // never sees half a file. An existing file that we may not write is left alone. Returns 0
 // or the OS error.
 int WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// The nearest existing folder or file at or above path (the path itself when it exists);
+// empty when nothing along it exists.
+std::string NearestExistingPath(const std::string& path);
+
+// The space of the file system that holds path, in bytes.
+struct FileSystemSpace {
+    uint64_t total = 0;
+    uint64_t free = 0;       // free blocks, the reserved ones included
+    uint64_t available = 0;  // what a user other than root may still write
+};
+// The space of the file system holding path, or of its nearest existing folder when path
+// does not exist yet (an output about to be written); the OS error when it cannot be asked.
+Result<FileSystemSpace> SpaceOf(const std::string& path);
 
 }  // namespace orvalis::platform

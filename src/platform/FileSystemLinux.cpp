@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -159,6 +160,28 @@ int WriteWholeFile(const std::string& path, const std::string& bytes) {
     if (!err && rename(temp.c_str(), path.c_str()) != 0) err = errno;
     if (err) unlink(temp.c_str());
     return err;
+}
+
+std::string NearestExistingPath(const std::string& path) {
+    std::string current = path;
+    while (!current.empty()) {
+        struct stat info {};
+        if (::stat(current.c_str(), &info) == 0) return current;
+        size_t slash = current.find_last_of('/');
+        if (slash == std::string::npos) return PathExists(".") ? "." : std::string{};
+        if (slash == 0) return "/";
+        current.resize(slash);
+    }
+    return {};
+}
+
+Result<FileSystemSpace> SpaceOf(const std::string& path) {
+    const std::string existing = NearestExistingPath(path);
+    if (existing.empty()) return Result<FileSystemSpace>::Failure(ENOENT);
+    struct statvfs info {};
+    if (::statvfs(existing.c_str(), &info) != 0) return Result<FileSystemSpace>::Failure(errno);
+    const uint64_t unit = info.f_frsize;
+    return FileSystemSpace{info.f_blocks * unit, info.f_bfree * unit, info.f_bavail * unit};
 }
 
 }  // namespace orvalis::platform

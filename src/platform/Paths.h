@@ -14,8 +14,19 @@ std::string ProgramFolder();
 // a trailing separator. Empty when it cannot be found.
 std::string UserDataRoot();
 
-// The program's own application-data folder: UserDataRoot() + "/Orvalis".
+// The user's configuration and cache roots: $XDG_CONFIG_HOME (else ~/.config) and
+// $XDG_CACHE_HOME (else ~/.cache), without a trailing separator. Empty when there is no home.
+std::string UserConfigRoot();
+std::string UserCacheRoot();
+
+// The program's own folders below those roots, each root + "/Orvalis" (empty when the root
+// is). Data holds what the person keeps (the reports); config the person's settings (the
+// chosen language); cache what the program can make again (the staged transcoder, the
+// listing of the last image, the authoring control file). The program folder itself may be
+// read-only and shared by everybody, so nothing is ever written there.
 std::string AppDataFolder();
+std::string AppConfigFolder();
+std::string AppCacheFolder();
 
 // Joins two path pieces with exactly one separator between them.
 std::string JoinPath(const std::string& folder, const std::string& name);

@@ -19,24 +19,38 @@ std::string ProgramFolder() {
     return folder;
 }
 
-std::string UserDataRoot() {
-    // XDG: an absolute XDG_DATA_HOME wins; a relative one is invalid and ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
-        home = h;
-    } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
-        home = pw->pw_dir;
-    }
-    if (home.empty()) return {};
-    return JoinPath(home, ".local/share");
+namespace {
+
+constexpr const char* kAppFolderName = "Orvalis";
+
+std::string HomeFolder() {
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/') return h;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') return pw->pw_dir;
+    return {};
 }
 
-std::string AppDataFolder() {
-    std::string root = UserDataRoot();
-    if (root.empty()) return {};
-    return JoinPath(root, "Orvalis");
+// XDG: an absolute value of the variable wins; a relative one is invalid and ignored, and the
+// default below the home folder counts.
+std::string XdgRoot(const char* variable, const char* belowHome) {
+    if (const char* xdg = std::getenv(variable); xdg && xdg[0] == '/') return xdg;
+    std::string home = HomeFolder();
+    if (home.empty()) return {};
+    return JoinPath(home, belowHome);
 }
+
+std::string AppFolderBelow(const std::string& root) {
+    return root.empty() ? std::string() : JoinPath(root, kAppFolderName);
+}
+
+}  // namespace
+
+std::string UserDataRoot() { return XdgRoot("XDG_DATA_HOME", ".local/share"); }
+std::string UserConfigRoot() { return XdgRoot("XDG_CONFIG_HOME", ".config"); }
+std::string UserCacheRoot() { return XdgRoot("XDG_CACHE_HOME", ".cache"); }
+
+std::string AppDataFolder() { return AppFolderBelow(UserDataRoot()); }
+std::string AppConfigFolder() { return AppFolderBelow(UserConfigRoot()); }
+std::string AppCacheFolder() { return AppFolderBelow(UserCacheRoot()); }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;

@@ -82,7 +82,9 @@ public:
     // Writes the report of the current job from the template of that short name
     // ("iso-burner.html"), lists it first and opens it. With a damaged template theme the
     // theme-failure handler is called and nothing is written.
-    void WriteReport(std::string_view templateName);
+    // The command line writes its reports without opening them.
+    enum class Opening { Open, DoNotOpen };
+    void WriteReport(std::string_view templateName, Opening opening = Opening::Open);
     // What the user is shown when the templates fail their check at report time; the
     // program sets it to its Information box.
     void SetThemeFailureHandler(std::function<void()> handler) { themeFailure_ = std::move(handler); }

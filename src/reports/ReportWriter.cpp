@@ -121,7 +121,7 @@ void ReportStore::LoadTemplate(std::string_view relativePath) {
     }
 }
 
-void ReportStore::WriteReport(std::string_view templateName) {
+void ReportStore::WriteReport(std::string_view templateName, Opening opening) {
     std::string path = FreeReportPath(reportFolder_, FormatStamp(platform::Now(), "%04d-%02d-%02d %02d_%02d_%02d"));
     std::string text;
     for (size_t i = 0; i < std::size(kReportTemplates); ++i) {
@@ -141,7 +141,7 @@ void ReportStore::WriteReport(std::string_view templateName) {
     // then says that the file is missing.
     platform::WriteWholeFile(path, WithCarriageReturns(filled));
     reportFiles_.insert(reportFiles_.begin(), path);
-    platform::ShellOpen(path);
+    if (opening == Opening::Open) platform::ShellOpen(path);
 }
 
 bool ReportStore::UsedMarkerExists() const {

@@ -1,6 +1,7 @@
 #include "shell/CMainWnd.h"
 
-#include "controls/CListImageTextNodeUI.h"
+#include "controls/CDiskListUI.h"
+#include "controls/CFileTreeUI.h"
 #include "shell/CMenuWindow.h"
 #include "shell/CMessageBox.h"
 #include "shell/MainWndMessages.h"
@@ -53,7 +54,7 @@ std::string TextOf(const localization::LanguageSection* section, const std::stri
 
 }  // namespace
 
-CMainWnd::CMainWnd() : Project(std::make_unique<media::DiscProject>()) {}
+CMainWnd::CMainWnd() = default;
 
 CMainWnd::~CMainWnd() = default;
 
@@ -87,48 +88,7 @@ void CMainWnd::FindControls() {
     c.TabPage = m_pm.Find<CTabLayoutUI>("TabPage");
     c.PageShare = find("PageShare");
     c.PageAD = find("PageAD");
-    c.DiskList = m_pm.Find<controls::CDiskListUI>("DiskList");
-    c.BtnCreateDiskImg = find("BtnCreateDiskImg");
-    c.FileTree = m_pm.Find<controls::CFileTreeUI>("FileTree");
-    c.ExtractFileList = m_pm.Find<CListUI>("ExtractFileList");
-    c.BtnLoadISO = find("BtnLoadISO");
-    c.BtnLoadFolder = find("BtnLoadFolder");
-    c.BtnExtractISO = find("BtnExtractISO");
-    c.TgtDevice = find("TgtDevice");
-    c.ExComboDevice = m_pm.Find<CComboUI>("ExComboDevice");
-    c.LblConvertTitle = find("LblConvertTitle");
-    c.LblRevereREZTitle = find("LblRevereREZTitle");
-    c.LblBurnISOTitle = find("LblBurnISOTitle");
-    c.FileList = m_pm.Find<CListUI>("FileList");
-    c.ToolBar1 = find("ToolBar1");
-    c.OptDVDT1 = option("OptDVDT1");
-    c.OptDVDT2 = option("OptDVDT2");
-    c.OptDVDT3 = option("OptDVDT3");
-    c.ToolBar2 = find("ToolBar2");
-    c.OptCloseMedia = option("OptCloseMedia");
-    c.OptEject = option("OptEject");
-    c.LblVolumLabel = find("LblVolumLabel");
-    c.EdtVolumeLabel = m_pm.Find<CEditUI>("EdtVolumeLabel");
-    c.LblDevice = find("LblDevice");
-    c.ComboDevice = m_pm.Find<CComboUI>("ComboDevice");
-    c.LblMediaType = find("LblMediaType");
-    c.ComboMediaType = m_pm.Find<CComboUI>("ComboMediaType");
-    c.ToolBar3 = find("ToolBar3");
-    c.LblCurCapacity = find("LblCurCapacity");
-    c.LblMaxCapacity = find("LblMaxCapacity");
-    c.ISOCapacity = m_pm.Find<CProgressUI>("ISOCapacity");
-    c.BtnAddFile = find("BtnAddFile");
-    c.BtnAddFolder = find("BtnAddFolder");
-    c.BtnRemoveFile = find("BtnRemoveFile");
-    c.BtnRemoveAll = find("BtnRemoveAll");
-    c.BtnCreateFileISO = find("BtnCreateFileISO");
-    c.BtnBurnISO = find("BtnBurnISO");
-    c.OptISOT1 = option("OptISOT1");
-    c.OptISOT2 = option("OptISOT2");
-    c.OptISOT3 = option("OptISOT3");
-    c.ReportList = m_pm.Find<CListUI>("ReportList");
-    c.BtnEmptyReport = find("BtnEmptyReport");
-    c.BtnExportReport = find("BtnExportReport");
+    c.DiskList = find("DiskList");
     c.Version = find("Version");
 }
 
@@ -137,15 +97,13 @@ void CMainWnd::Init() {
         SetUiThreadWindow(GetHWND());
         FindControls();
         BindOwnHandlers();
-        if (m_useRegisteredPages) {
-            for (auto& page : CreateRegisteredPageHandlers()) m_pages.push_back(std::move(page));
-        }
         for (auto& page : m_pages) page->Bind(*this);
     });
 }
 
 bool CMainWnd::BindControl(const std::string& controlName, const std::string& type, NotifyHandler handler) {
     CControlUI* control = m_pm.FindControl(controlName);
+    if (!control) m_missingControls.push_back(controlName);
     if (!control || !handler) return false;
     // Each handler looks only at its own type; the notification always goes on to the window.
     control->OnNotify += [type, handler = std::move(handler)](TNotifyUI& msg) {
@@ -170,6 +128,10 @@ void CMainWnd::RunHook(MainWndHook hook, int argument) {
     for (HookHandler& handler : handlers) handler(argument);
 }
 
+void CMainWnd::AddMenuHook(const std::string& layout, MenuHandler handler) {
+    if (handler) m_menuHooks.emplace(layout, std::move(handler));
+}
+
 bool CMainWnd::ClickControl(const std::string& controlName, WPARAM wParam, LPARAM lParam) {
     CControlUI* control = m_pm.FindControl(controlName);
     if (!control) return false;
@@ -190,8 +152,6 @@ void CMainWnd::Notify(TNotifyUI& msg) {
         if (msg.pSender && msg.pSender->GetClass() == "OptionUI") OnSelectChanged(msg);
     } else if (msg.sType == DUI_MSGTYPE_MENU) {
         OnContextMenu(msg);
-    } else if (msg.sType == DUI_MSGTYPE_LISTITEMDBCLICK) {
-        OnListItemDoubleClick(msg);
     } else {
         WindowImplBase::Notify(msg);
     }
@@ -214,8 +174,6 @@ void CMainWnd::OnWindowInit() {
     ShowPageKind(kPageDvdBurner);
     if (m_ctl.OptBurner) m_ctl.OptBurner->Selected(true, false);
     ShowWindow(true, true);
-    FileSystemChoice = 0;
-    DvdOutputMode = 1;
     ApplyPageTexts();
     RunHook(MainWndHook::FillDiskList, kDiskFillStartUp);
     RunHook(MainWndHook::FillRecorderCombo);
@@ -235,27 +193,10 @@ void CMainWnd::ShowPageKind(int32_t kind) {
         if (tab) tab->SelectItem(kTabDvdToVideo);
         break;
     case kPageCdBurner:
-        PageKind = kind;
-        Show(m_ctl.LblRevereREZTitle, true);
-        Show(m_ctl.ToolBar3, true);
-        Show(m_ctl.BtnCreateFileISO, true);
-        Show(m_ctl.LblBurnISOTitle, false);
-        Show(m_ctl.ToolBar1, false);
-        Show(m_ctl.ToolBar2, false);
-        Show(m_ctl.BtnBurnISO, false);
-        RunHook(MainWndHook::UpdateCapacityDisplay);
-        if (tab) tab->SelectItem(kTabDisc);
-        break;
     case kPageDvdBurner:
+        // The CD and the DVD burner are two kinds of one page; the page shows its own kind.
         PageKind = kind;
-        Show(m_ctl.LblBurnISOTitle, true);
-        Show(m_ctl.ToolBar1, true);
-        Show(m_ctl.ToolBar2, true);
-        Show(m_ctl.ToolBar3, true);
-        Show(m_ctl.BtnBurnISO, true);
-        Show(m_ctl.LblRevereREZTitle, false);
-        Show(m_ctl.BtnCreateFileISO, false);
-        RunHook(MainWndHook::UpdateCapacityDisplay);
+        RunHook(MainWndHook::ShowDiscKind, kind);
         if (tab) tab->SelectItem(kTabDisc);
         break;
     default:
@@ -269,12 +210,6 @@ void CMainWnd::OnSelectChanged(TNotifyUI& msg) {
     else if (name == "OptConvert") ShowPageKind(kPageDvdToVideo);
     else if (name == "OptCreator") ShowPageKind(kPageCdBurner);
     else if (name == "OptBurner") ShowPageKind(kPageDvdBurner);
-    else if (name == "OptISOT1") FileSystemChoice = 0;
-    else if (name == "OptISOT2") FileSystemChoice = 1;
-    else if (name == "OptISOT3") FileSystemChoice = 2;
-    else if (name == "OptDVDT1") DvdOutputMode = 1;
-    else if (name == "OptDVDT2") DvdOutputMode = 2;
-    else if (name == "OptDVDT3") DvdOutputMode = 3;
 }
 
 bool CMainWnd::OnReportSelected(TNotifyUI&) {
@@ -320,15 +255,9 @@ void CMainWnd::OpenMenu(CControlUI* owner, const std::string& layout, POINT scre
     menu->SetOwnerControl(owner);
     menu->SetLayoutFile("xml/" + layout);
     menu->DisableItems(std::move(idle));
-    menu->ShowAt(screen);
-}
-
-void CMainWnd::OnListItemDoubleClick(TNotifyUI& msg) {
-    if (!msg.pSender || !m_ctl.DiskList) return;
-    auto* row = static_cast<controls::CListImageTextNodeUI*>(msg.pSender->GetInterface("ListImageTextNodeUI"));
-    if (!row || m_ctl.DiskList->GetItemIndex(row) < 0) return;
-    controls::CListExUI::Node* node = row->GetNode();
-    if (node && !node->children.empty()) m_ctl.DiskList->SetChildVisible(node, !node->expanded);
+    if (!menu->ShowAt(screen)) return;
+    auto [first, last] = m_menuHooks.equal_range(layout);
+    for (auto it = first; it != last; ++it) it->second(menu->GetPaintManager());
 }
 
 bool CMainWnd::OnDiskListTimer(TNotifyUI& msg) {
@@ -387,6 +316,9 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             return 1;
         case WM_CLICK_LOAD_ISO:
             ClickControl("BtnLoadISO");
+            return 1;
+        case WM_CLICK_LOAD_FOLDER:
+            ClickControl("BtnLoadFolder");
             return 1;
         case WM_CLICK_EXTRACT_ISO:
             ClickControl("BtnExtractISO", wParam, lParam);

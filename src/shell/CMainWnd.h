@@ -1,8 +1,9 @@
 #pragma once
 // The program's one top-level window: the header, the navigation and the five pages of
-// "TabPage". It finds its controls once, routes every notification by control name to the
-// handlers the pages bind (see PageHandler.h), switches pages, applies the language texts,
-// and acts on the private messages the context menus post.
+// "TabPage". It owns what is the window's own (navigation and the page kind, the language
+// texts, the device-change timers, the private messages the context menus post) and knows
+// the pages only as IPageHandler: each page finds its own controls, keeps its own state and
+// binds its own handlers (see PageHandler.h).
 
 #include <cstdint>
 #include <functional>
@@ -11,19 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "controls/CDiskListUI.h"
-#include "controls/CFileTreeUI.h"
-#include "disc/RecorderInfo.h"
 #include "localization/LanguageCatalogue.h"
-#include "media/ArchiveToolState.h"
-#include "media/DiscProject.h"
 #include "shell/PageHandler.h"
 #include "shell/SkinnedWindow.h"
-#include "toolkit/ComboUI.h"
-#include "toolkit/EditUI.h"
-#include "toolkit/ListUI.h"
 #include "toolkit/OptionUI.h"
-#include "toolkit/ProgressUI.h"
 #include "toolkit/TabLayoutUI.h"
 
 namespace orvalis::shell {
@@ -54,15 +46,13 @@ inline constexpr int kDiskFillStartUp = 0;
 inline constexpr int kDiskFillArrival = 1;
 inline constexpr int kDiskFillRemoval = 2;
 
-inline constexpr uint64_t kCdCapacity = 0x2BC00000;  // 700 MiB
-
 // The moments of the main window that pages take part in.
 enum class MainWndHook {
-    FillDiskList,           // argument: kDiskFill* (start-up, then device changes)
-    FillRecorderCombo,      // once, while the window initialises
-    FillOutputTypes,        // once, while the window initialises
-    FillReportList,         // while the window initialises, and before the report page shows
-    UpdateCapacityDisplay,  // after switching between the CD and DVD burner
+    ShowDiscKind,       // argument: kPageCdBurner or kPageDvdBurner, as the disc page is shown
+    FillDiskList,       // argument: kDiskFill* (start-up, then device changes)
+    FillRecorderCombo,  // once, while the window initialises
+    FillOutputTypes,    // once, while the window initialises
+    FillReportList,     // while the window initialises, and before the report page shows
 };
 
 class CMainWnd : public SkinnedWindow {
@@ -71,6 +61,9 @@ public:
     // when it handled the notification.
     using NotifyHandler = std::function<bool(DuiLib::TNotifyUI&)>;
     using HookHandler = std::function<void(int)>;
+    // A page's part in a context menu it shares with the window: called with the menu's
+    // controls after the menu has opened (to enable what can be done now).
+    using MenuHandler = std::function<void(DuiLib::CPaintManagerUI&)>;
 
     CMainWnd();
     ~CMainWnd() override;
@@ -84,19 +77,29 @@ public:
     DuiLib::CControlUI* CreateControl(const std::string& tag) override;
     void OnFinalMessage(DuiLib::HWND hwnd) override;
 
-    // Adds a page handler besides the registered ones; before the window is created.
+    // Adds a page; before the window is created. Pages bind in the order they were added.
     void AddPageHandler(std::unique_ptr<IPageHandler> handler);
-    // Does without the registered page handlers (tests that bring their own).
-    void UseRegisteredPageHandlers(bool use) { m_useRegisteredPages = use; }
 
-    // For page handlers: binds a handler to the notifications of one type from the control
-    // of that name; false when the layout has no such control.
+    // For pages: the control of that name and class, found once while the page binds. A name
+    // the layout lacks (or a control of another class) gives null and is kept in
+    // MissingControls(), so that a misspelt name shows in a test instead of at a click.
+    template <typename T = DuiLib::CControlUI>
+    T* FindPageControl(const std::string& controlName) {
+        T* control = m_pm.Find<T>(controlName);
+        if (!control) m_missingControls.push_back(controlName);
+        return control;
+    }
+    const std::vector<std::string>& MissingControls() const { return m_missingControls; }
+    // Binds a handler to the notifications of one type from the control of that name; false
+    // (and the name kept in MissingControls()) when the layout has no such control.
     bool BindControl(const std::string& controlName, const std::string& type, NotifyHandler handler);
     // A handler of the window-wide notifications of one type ("itemexpand",
     // "list_item_dbclick", ...), after the window's own handling.
     void AddWindowNotify(const std::string& type, NotifyHandler handler);
     void AddHook(MainWndHook hook, HookHandler handler);
     void RunHook(MainWndHook hook, int argument = 0);
+    // A handler run each time the menu of that layout ("Menu_Extractor.xml") opens.
+    void AddMenuHook(const std::string& layout, MenuHandler handler);
     // Acts as if the control had been clicked: "click" from it, with these parameters.
     bool ClickControl(const std::string& controlName, DuiLib::WPARAM wParam = 0, DuiLib::LPARAM lParam = 0);
 
@@ -105,22 +108,12 @@ public:
     // Both text passes: "MainWnd", then the page texts from "Messages".
     void ApplyLanguageTexts();
 
-    // The window's state, in the order the pages rely on.
+    // The window's own state.
     const localization::LanguageSection* MessagesSection = nullptr;
-    std::vector<disc::RecorderInfo> Recorders;
-    disc::RecorderInfo* SelectedRecorder = nullptr;
-    std::vector<std::string> OutputTypes;
     int32_t PageKind = kPageStart;
-    int32_t FileSystemChoice = 0;
-    int32_t DvdOutputMode = 1;
-    media::ArchiveToolState ListingState;
-    std::unique_ptr<media::DiscProject> Project;
-    uint64_t ProjectTotalSize = 0;
-    uint64_t CdCapacity = kCdCapacity;
-    std::vector<uint64_t> MediaCapacities;
 
-    // The named controls, found once when the window initialises; null when the layout has
-    // no such control.
+    // The window's own named controls, found once when the window initialises; null when the
+    // layout has no such control.
     struct Controls {
         DuiLib::CControlUI* LblLogo = nullptr;
         DuiLib::CControlUI* maxbtn = nullptr;
@@ -134,48 +127,7 @@ public:
         DuiLib::CTabLayoutUI* TabPage = nullptr;
         DuiLib::CControlUI* PageShare = nullptr;
         DuiLib::CControlUI* PageAD = nullptr;
-        controls::CDiskListUI* DiskList = nullptr;
-        DuiLib::CControlUI* BtnCreateDiskImg = nullptr;
-        controls::CFileTreeUI* FileTree = nullptr;
-        DuiLib::CListUI* ExtractFileList = nullptr;
-        DuiLib::CControlUI* BtnLoadISO = nullptr;
-        DuiLib::CControlUI* BtnLoadFolder = nullptr;
-        DuiLib::CControlUI* BtnExtractISO = nullptr;
-        DuiLib::CControlUI* TgtDevice = nullptr;
-        DuiLib::CComboUI* ExComboDevice = nullptr;
-        DuiLib::CControlUI* LblConvertTitle = nullptr;
-        DuiLib::CControlUI* LblRevereREZTitle = nullptr;
-        DuiLib::CControlUI* LblBurnISOTitle = nullptr;
-        DuiLib::CListUI* FileList = nullptr;
-        DuiLib::CControlUI* ToolBar1 = nullptr;
-        DuiLib::COptionUI* OptDVDT1 = nullptr;
-        DuiLib::COptionUI* OptDVDT2 = nullptr;
-        DuiLib::COptionUI* OptDVDT3 = nullptr;
-        DuiLib::CControlUI* ToolBar2 = nullptr;
-        DuiLib::COptionUI* OptCloseMedia = nullptr;
-        DuiLib::COptionUI* OptEject = nullptr;
-        DuiLib::CControlUI* LblVolumLabel = nullptr;
-        DuiLib::CEditUI* EdtVolumeLabel = nullptr;
-        DuiLib::CControlUI* LblDevice = nullptr;
-        DuiLib::CComboUI* ComboDevice = nullptr;
-        DuiLib::CControlUI* LblMediaType = nullptr;
-        DuiLib::CComboUI* ComboMediaType = nullptr;
-        DuiLib::CControlUI* ToolBar3 = nullptr;
-        DuiLib::CControlUI* LblCurCapacity = nullptr;
-        DuiLib::CControlUI* LblMaxCapacity = nullptr;
-        DuiLib::CProgressUI* ISOCapacity = nullptr;
-        DuiLib::CControlUI* BtnAddFile = nullptr;
-        DuiLib::CControlUI* BtnAddFolder = nullptr;
-        DuiLib::CControlUI* BtnRemoveFile = nullptr;
-        DuiLib::CControlUI* BtnRemoveAll = nullptr;
-        DuiLib::CControlUI* BtnCreateFileISO = nullptr;
-        DuiLib::CControlUI* BtnBurnISO = nullptr;
-        DuiLib::COptionUI* OptISOT1 = nullptr;
-        DuiLib::COptionUI* OptISOT2 = nullptr;
-        DuiLib::COptionUI* OptISOT3 = nullptr;
-        DuiLib::CListUI* ReportList = nullptr;
-        DuiLib::CControlUI* BtnEmptyReport = nullptr;
-        DuiLib::CControlUI* BtnExportReport = nullptr;
+        DuiLib::CControlUI* DiskList = nullptr;  // holds the device-change timers
         DuiLib::CControlUI* Version = nullptr;
     };
     const Controls& Ctl() const { return m_ctl; }
@@ -194,7 +146,6 @@ private:
     void OnWindowInit();
     void OnSelectChanged(DuiLib::TNotifyUI& msg);
     void OnContextMenu(DuiLib::TNotifyUI& msg);
-    void OnListItemDoubleClick(DuiLib::TNotifyUI& msg);
     bool OnDiskListTimer(DuiLib::TNotifyUI& msg);
     bool OnReportSelected(DuiLib::TNotifyUI& msg);
     bool OnHelpClicked(DuiLib::TNotifyUI& msg);
@@ -204,10 +155,11 @@ private:
                   std::vector<std::string> idleItems = {});
 
     Controls m_ctl;
-    bool m_useRegisteredPages = true;
     std::vector<std::unique_ptr<IPageHandler>> m_pages;
+    std::vector<std::string> m_missingControls;
     std::multimap<std::string, NotifyHandler> m_windowNotify;
     std::multimap<MainWndHook, HookHandler> m_hooks;
+    std::multimap<std::string, MenuHandler> m_menuHooks;
 };
 
 }  // namespace orvalis::shell

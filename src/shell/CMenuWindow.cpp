@@ -205,6 +205,8 @@ void CMenuWindow::RunCommand(CControlUI* item) {
     } else if (menu == "MenuExtractor") {
         if (name == "ItemLoadISOFile") {
             post(WM_CLICK_LOAD_ISO);
+        } else if (name == "ItemLoadDVDFolder") {
+            post(WM_CLICK_LOAD_FOLDER);
         } else if (name == "ItemExtractISOFile") {
             std::string owner = m_ownerControl ? m_ownerControl->GetName() : std::string();
             if (owner == "ExtractFileList") post(WM_CLICK_EXTRACT_ISO, 0, kExtractFromList);

@@ -15,7 +15,7 @@ std::atomic<HWND> g_uiWindow{nullptr};
 int RunBoxHere(int kind, HWND owner, const std::string& text, int width, int height) {
     const localization::LanguageSection& messages = Catalogue().GetLanguageSection("Messages");
     auto caption = messages.find(CMessageBox::CaptionKeyOfKind(kind));
-    CMessageBox box(CMessageBox::LayoutOfKind(kind), owner);
+    CMessageBox box(CMessageBox::LayoutOfKind(kind));
     if (!box.Create(owner, "", kPopUpStyle, kPopUpExStyle, 0, 0, width, height)) return kBoxOther;
     // The layout names a size of its own; the caller's wins.
     box.SetWindowRect({0, 0, width, height});
@@ -45,7 +45,7 @@ int ShowMessageBox(int kind, HWND owner, const std::string& text, int width, int
     return RunBoxHere(kind, owner, text, width, height);
 }
 
-CMessageBox::CMessageBox(std::string layoutFile, HWND owner) : m_layoutFile(std::move(layoutFile)), m_owner(owner) {}
+CMessageBox::CMessageBox(std::string layoutFile) : m_layoutFile(std::move(layoutFile)) {}
 
 std::string CMessageBox::LayoutOfKind(int kind) {
     switch (kind) {

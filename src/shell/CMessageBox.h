@@ -38,7 +38,7 @@ void ForgetUiThreadWindow(DuiLib::HWND hwnd);
 
 class CMessageBox : public SkinnedWindow {
 public:
-    CMessageBox(std::string layoutFile, DuiLib::HWND owner);
+    explicit CMessageBox(std::string layoutFile);
 
     std::string GetWindowClassName() const override { return "UIMessageBox"; }
     DuiLib::UINT GetClassStyle() const override { return kPopUpClassStyle; }
@@ -54,7 +54,6 @@ public:
 
 private:
     std::string m_layoutFile;
-    DuiLib::HWND m_owner;
 };
 
 }  // namespace orvalis::shell

@@ -55,6 +55,8 @@ int PickFiles(FileRequest& request, FileMode mode) {
     dialog.kind = FileDialogKind::OpenFile;
     dialog.owner = request.owner;
     dialog.filters = {{std::string(filter.text), std::string(filter.pattern)}};
+    if (request.allFilesToo)
+        dialog.filters.push_back({std::string(kAllFilesFilter.text), std::string(kAllFilesFilter.pattern)});
     dialog.initialFolder = request.initialFolder;
     dialog.fileName = request.presetName;
     dialog.defaultExtension = std::string(filter.defaultExtension);

@@ -20,6 +20,7 @@ struct FileRequest {
     std::vector<std::string> chosenPaths;  // full paths, appended in the dialog's order
     std::string presetName;                // shown at start; empty in every use
     bool multiple = false;
+    bool allFilesToo = false;  // offer "All Files" after the mode's filter
 };
 
 struct FolderRequest {
@@ -37,6 +38,8 @@ struct FileFilter {
 };
 // The one filter of a mode, text for text.
 FileFilter FilterOfMode(FileMode mode);
+// The filter a request with allFilesToo offers second.
+inline constexpr FileFilter kAllFilesFilter{"All Files (*)", "*", ""};
 
 int PickFiles(FileRequest& request, FileMode mode);
 int PickFolders(FolderRequest& request);

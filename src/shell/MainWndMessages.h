@@ -13,6 +13,7 @@ inline constexpr DuiLib::UINT WM_CLICK_REMOVE_FILE = DuiLib::WM_USER + 9;  // "B
 inline constexpr DuiLib::UINT WM_CLICK_LOAD_ISO = DuiLib::WM_USER + 10;    // "BtnLoadISO"
 inline constexpr DuiLib::UINT WM_CLICK_EXTRACT_ISO = DuiLib::WM_USER + 11; // "BtnExtractISO", lParam: 0 list, 1 tree
 inline constexpr DuiLib::UINT WM_CLICK_REMOVE_ALL = DuiLib::WM_USER + 12;  // "BtnRemoveAll"
+inline constexpr DuiLib::UINT WM_CLICK_LOAD_FOLDER = DuiLib::WM_USER + 13; // "BtnLoadFolder"
 
 // lParam of WM_CLICK_EXTRACT_ISO: where the conversion was asked for.
 inline constexpr DuiLib::LPARAM kExtractFromList = 0;

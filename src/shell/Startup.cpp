@@ -56,6 +56,9 @@ private:
 int CheckReportTheme(StartupEnvironment& env) {
     if (env.checkReportTheme) return env.checkReportTheme();
     reports::ReportStore& store = reports::ReportStore::Instance();
+    // A report that falls due while the templates are damaged is not written; the user is told.
+    store.SetThemeFailureHandler(
+        [] { ShowMessageBox(kBoxInformation, nullptr, kInvalidReportTheme, kStartupBoxWidth, kThemeBoxHeight); });
     return store.CheckReportTheme();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/Attributes.h"
 #include "toolkit/ControlFactory.h"
 #include "toolkit/PaintManagerUI.h"
 
@@ -31,7 +32,11 @@ void CListImageTextElementUI::DrawColumnText(IRenderContext& ctx, int column, co
     }
     RECT textRect = rc;
     const std::string& desc = m_bSelected && !m_sSelectedImage.empty() ? m_sSelectedImage : m_sImage;
-    if (!desc.empty()) DrawImage(ctx, desc, &rc);
+    if (!desc.empty() && DrawImage(ctx, desc, &rc)) {
+        // An image placed inside the column keeps the text to its right.
+        std::optional<TImageDesc> image = ParseImageDesc(desc, nullptr);
+        if (image && !image->dest.IsEmpty()) textRect.left = std::max(textRect.left, rc.left + image->dest.right);
+    }
     if (m_icon) {
         int size = std::min(m_icon->Height(), rc.Height());
         int w = m_icon->Height() > 0 ? m_icon->Width() * size / m_icon->Height() : 0;

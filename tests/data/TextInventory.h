@@ -58,6 +58,7 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"Messages", "MSG0622", "burn window title: burning a DVD-Video"},
     {"Messages", "MSG0623", "burn window title: burning a data disc"},
     {"Messages", "MSG0624", "burn window title: writing the ISO image"},
+    {"Messages", "MSG0630", "erase window title: the disc is being erased before a burn"},
     {"Messages", "MSG0301", "image window, before the percentage"},
     {"Messages", "MSG0302", "image window stage, before the image file name"},
     {"Messages", "MSG0303", "image window, before the sector counts"},
@@ -98,6 +99,7 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"Messages", "MSG0607", "disk image failed or cancelled"},
     // Reports
     {"Messages", "MSG0601", "report export: no report selected"},
+    {"Messages", "EmptyReports", "reports: question before every report is deleted"},
     {"Messages", "BurnerCD", "report action: data disc"},
     {"Messages", "BurnerDVD", "report action: DVD-Video"},
     {"Messages", "ConvertDVDVideo", "report action: DVD to video"},
@@ -160,6 +162,7 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"MenuWnd", "ItemRemove", "file list menu"},
     {"MenuWnd", "ItemRemoveAll", "file list menu"},
     {"MenuWnd", "ItemLoadISOFile", "DVD-to-video menu"},
+    {"MenuWnd", "ItemLoadDVDFolder", "DVD-to-video menu"},
     {"MenuWnd", "ItemExtractISOFile", "DVD-to-video menu"},
     {"MenuWnd", "ItemHelp", "help menu"},
     {"MenuWnd", "ItemSupport", "help menu"},

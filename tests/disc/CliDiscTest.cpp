@@ -26,6 +26,14 @@ protected:
     }
     std::string In(const std::string& name) { return "'" + (machine.dir() / ("in/" + name)) + "'"; }
 
+    // The text of the newest report in the report folder.
+    std::string LatestReport() {
+        const std::string folder = machine.dir() / "user/data/Orvalis/Report";
+        std::string newest;
+        for (const platform::FolderEntry& e : platform::ListFolder(folder)) newest = std::max(newest, e.name);
+        return newest.empty() ? std::string() : platform::ReadWholeFile(folder + "/" + newest).value_or("");
+    }
+
     EmulatedRecorders machine;
     std::string dvd, cd;
 };
@@ -37,10 +45,17 @@ TEST_F(CliDisc, ListsRecordersBurnsErasesAndRefusesADiscHoldingData) {
         << listed.output;
     EXPECT_NE(listed.output.find("media:  4.7GB DVD Media, 8.5GB Dual-Layer DVD\n  medium: blank"),
               std::string::npos);
-    EXPECT_NE(listed.output.find("media:  none"), std::string::npos);  // the CD writer
+    EXPECT_NE(listed.output.find("media:  700MB CD Media"), std::string::npos);  // the CD writer
 
-    auto burned = Cli("burn --recorder '" + dvd + "' --close --eject --volume Notes " + In("notes.txt") + " " + In("Music"));
+    auto burned = Cli("burn --recorder '" + dvd + "' --close --eject --report --volume Notes " + In("notes.txt") + " " +
+                      In("Music"));
     ASSERT_EQ(burned.status, 0) << burned.output;
+    // The report the window writes for a data disc: the recorder and every burned path.
+    const std::string report = LatestReport();
+    EXPECT_NE(report.find(machine.Backing("dvd") + " [File Recorder]"), std::string::npos) << report;
+    EXPECT_NE(report.find(machine.dir() / "in/notes.txt<br/>"), std::string::npos) << report;
+    EXPECT_NE(report.find(machine.dir() / "in/Music<br/>"), std::string::npos) << report;
+    EXPECT_NE(report.find("Data disc burned"), std::string::npos) << report;
     std::string out = ExtractImage(machine.Backing("dvd"), machine.dir() / "out");
     EXPECT_EQ(platform::ReadWholeFile(out + "/notes.txt"), "notes\n");
     EXPECT_EQ(platform::ReadWholeFile(out + "/Music/song.mp3"), "la la");
@@ -63,8 +78,14 @@ TEST_F(CliDisc, ListsRecordersBurnsErasesAndRefusesADiscHoldingData) {
 
 TEST_F(CliDisc, WritesAnIsoFileAndExplainsBadUsage) {
     std::string iso = machine.dir() / "out.iso";
-    auto written = Cli("iso --fs iso9660 --volume DATA --out '" + iso + "' " + In("notes.txt"));
+    auto written = Cli("iso --fs iso9660 --volume DATA --report --out '" + iso + "' " + In("notes.txt"));
     ASSERT_EQ(written.status, 0) << written.output;
+    const std::string report = LatestReport();
+    EXPECT_NE(report.find(iso), std::string::npos) << report;
+    EXPECT_NE(report.find("ISO image created"), std::string::npos) << report;
+    // Without --report no job leaves one.
+    ASSERT_EQ(Cli("iso --out '" + (machine.dir() / "plain.iso") + "' " + In("notes.txt")).status, 0);
+    EXPECT_EQ(platform::ListFolder(machine.dir() / "user/data/Orvalis/Report").size(), 1u);
     EXPECT_NE(RunCommand("isoinfo -d -i '" + iso + "'").output.find("Volume id: DATA"), std::string::npos);
 
     struct Case {

@@ -4,7 +4,7 @@
 
 namespace orvalis::disc::testing {
 
-EmulatedRecorders::EmulatedRecorders() : dataHome_("XDG_DATA_HOME", dir_ / "data-home") { Apply(); }
+EmulatedRecorders::EmulatedRecorders() : userFolders_(dir_ / "user") { Apply(); }
 
 std::string EmulatedRecorders::Add(const std::string& name, const std::string& product,
                                    const std::string& writes, int loaded, unsigned long long sectors) {

@@ -10,7 +10,7 @@
 namespace orvalis::disc::testing {
 
 // The emulated recorders of one test, on backing files in a folder of their own; the
-// application-data folder points into it too.
+// person's data, configuration and cache folders point into it too.
 class EmulatedRecorders {
 public:
     EmulatedRecorders();
@@ -26,7 +26,7 @@ private:
     orvalis::testing::TempDir dir_;
     std::vector<std::string> entries_;
     std::unique_ptr<orvalis::testing::ScopedEnv> recorders_;
-    orvalis::testing::ScopedEnv dataHome_;
+    orvalis::testing::ScopedUserFolders userFolders_;
 };
 
 // A burn window as a test sees it: every message recorded; the answer chosen per message.

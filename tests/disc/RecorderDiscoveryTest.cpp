@@ -42,8 +42,8 @@ TEST(InspectMedia, MediaTypesWrittenGiveFlagsAndChoices) {
         std::vector<std::string> choices;
     };
     const Case cases[] = {
-        {"1,2,3", {1, 0, 0, 0, 0}, {}},
-        {"2,6,11", {1, 1, 1, 0, 0}, {"4.7GB DVD Media", "8.5GB Dual-Layer DVD"}},
+        {"1,2,3", {1, 0, 0, 0, 0}, {"700MB CD Media"}},
+        {"2,6,11", {1, 1, 1, 0, 0}, {"4.7GB DVD Media", "8.5GB Dual-Layer DVD", "700MB CD Media"}},
         {"8", {0, 0, 1, 0, 0}, {"8.5GB Dual-Layer DVD"}},
         {"15,18", {0, 0, 0, 1, 1}, {}},
         {"12,5", {0, 1, 0, 0, 0}, {"4.7GB DVD Media"}},

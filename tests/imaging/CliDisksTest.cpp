@@ -28,9 +28,9 @@ protected:
         disk_ = bytes;
         photos_ = tree_.Mount("sda1", "vfat");
     }
-    orvalis::testing::CommandResult Cli(const std::string& args) {
+    orvalis::testing::CommandResult Cli(const std::string& args, const std::string& environment = "") {
         const auto roots = tree_.Roots();
-        return RunCommand("ORVALIS_SYSFS_ROOT='" + roots.sysfs + "' ORVALIS_DEV_ROOT='" +
+        return RunCommand(environment + "ORVALIS_SYSFS_ROOT='" + roots.sysfs + "' ORVALIS_DEV_ROOT='" +
                           roots.dev + "' ORVALIS_MOUNTINFO='" + roots.mountInfo + "' '" +
                           orvalis::testing::BinDir() + "/orvalis-cli' " + args + " 2>&1");
     }
@@ -55,8 +55,16 @@ TEST_F(CliDisksTest, ListsDisksAndTheirEntries) {
 }
 
 TEST_F(CliDisksTest, ImagesAnEntryOrAWholeDisk) {
-    auto entry = Cli("disk-image --entry 2 --out '" + out_ + "/two.img'");
+    const std::string data = tree_.Folder("data-home");
+    auto entry = Cli("disk-image --entry 2 --report --out '" + out_ + "/two.img'", "XDG_DATA_HOME='" + data + "' ");
     ASSERT_EQ(entry.status, 0) << entry.output;
+    // The report of a finished image, as the window writes it.
+    const auto reports = orvalis::platform::ListFolder(data + "/Orvalis/Report");
+    ASSERT_EQ(reports.size(), 1u) << entry.output;
+    const std::string report = ReadWholeFile(data + "/Orvalis/Report/" + reports[0].name).value_or("");
+    EXPECT_NE(report.find(out_ + "/two.img"), std::string::npos);
+    EXPECT_NE(report.find("entry 2<br/>"), std::string::npos);
+    EXPECT_NE(entry.output.find("Report: " + data + "/Orvalis/Report/"), std::string::npos);
     EXPECT_TRUE(*ReadWholeFile(out_ + "/two.img") == disk_.substr(22528 * 512, 2000 * 512));
     auto whole = Cli("disk-image --disk 1 --out '" + out_ + "/stick.img'");
     ASSERT_EQ(whole.status, 0) << whole.output;

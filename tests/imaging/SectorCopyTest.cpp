@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -119,6 +124,73 @@ TEST_F(SectorCopyTest, PiecesOf64KiBWithPercentages) {
         EXPECT_EQ(done, c.done);
         EXPECT_TRUE(Image() == DiskBytes(10 * c.sectorSize, c.sectors * c.sectorSize));
     }
+}
+
+// Copies of several blocks, read straight from the device (512-byte sectors) and through the
+// page cache where the device refuses direct reads (520-byte sectors, never aligned).
+TEST_F(SectorCopyTest, LongCopiesArriveWholeAndAreToldPieceByPiece) {
+    for (uint32_t sectorSize : {512u, 520u}) {
+        SCOPED_TRACE(sectorSize);
+        tree_.Remove("sda");
+        recorder_.calls.clear();
+        const uint64_t sectors = (9u << 20) / sectorSize + 77;  // three blocks, the last one short
+        MakeDisk(sectors + 3, sectorSize);
+        ASSERT_EQ(Copy(3, sectors, image_), 0);
+        const uint64_t pieceSectors = kCopyPieceBytes / sectorSize;
+        ASSERT_EQ(recorder_.calls.size(), (sectors + pieceSectors - 1) / pieceSectors);
+        for (size_t i = 0; i < recorder_.calls.size(); ++i) {
+            EXPECT_EQ(recorder_.calls[i].done, std::min<uint64_t>((i + 1) * pieceSectors, sectors)) << i;
+        }
+        EXPECT_TRUE(Image() == DiskBytes(3 * sectorSize, sectors * sectorSize));
+    }
+}
+
+TEST_F(SectorCopyTest, AStopOrAFailureInALaterBlockKeepsExactlyThePiecesTold) {
+    MakeDisk(20480);  // 10 MiB
+    recorder_.stopAfter = 70;
+    EXPECT_EQ(Copy(0, 20480, image_), kJobCancelled);
+    EXPECT_EQ(recorder_.calls.size(), 70u);
+    EXPECT_TRUE(Image() == DiskBytes(0, 70 * 65536));
+
+    recorder_ = Recorder{};
+    EXPECT_EQ(Copy(0, 24000, image_), kDiskReadFailed);  // runs off the end in the third block
+    EXPECT_EQ(recorder_.calls.size(), 160u);
+    EXPECT_EQ(recorder_.calls.back().done, 20480u);
+    EXPECT_TRUE(Image() == disk_);
+}
+
+TEST_F(SectorCopyTest, NeitherTheDiskNorTheImageStaysInThePageCache) {
+    struct statfs fs {};
+    ASSERT_EQ(statfs(tree_.Folder("out").c_str(), &fs), 0);
+    if (fs.f_type == TMPFS_MAGIC) GTEST_SKIP() << "a file in memory is its own page cache";
+    MakeDisk(65536);  // 32 MiB
+    // What the test wrote is cached; a copy must not bring it back.
+    auto evict = [](const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    };
+    evict(tree_.DevicePath("sda"));
+    auto cachedShare = [](const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        void* map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+        ::close(fd);
+        const size_t pages = (size_t(size) + 4095) / 4096;
+        std::vector<unsigned char> resident(pages);
+        size_t cached = 0;
+        if (map != MAP_FAILED && ::mincore(map, size_t(size), resident.data()) == 0) {
+            for (unsigned char page : resident) cached += page & 1;
+        }
+        if (map != MAP_FAILED) ::munmap(map, size_t(size));
+        return double(cached) / double(pages);
+    };
+    ASSERT_EQ(Copy(0, 65536, image_), 0);
+    EXPECT_LT(cachedShare(tree_.DevicePath("sda")), 0.1);
+    EXPECT_LT(cachedShare(image_), 0.1);
+    EXPECT_TRUE(Image() == disk_);
 }
 
 TEST_F(SectorCopyTest, CountZeroCopiesTheWholeDisk) {

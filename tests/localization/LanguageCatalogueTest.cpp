@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "platform/FileSystem.h"
 #include "platform/Profile.h"
 
 using orvalis::localization::LanguageCatalogue;
@@ -12,13 +13,17 @@ using orvalis::testing::TempDir;
 
 namespace {
 
-// A program folder with a config.ini and the given language files.
+// A program folder with a config.ini and the given language files, and beside it the
+// configuration folder of the person running the program.
 struct ProgramFolder {
     TempDir dir;
-    std::string path() const { return dir.path() + "/"; }
-    void Config(const std::string& text) const { dir.Write("config.ini", text); }
+    std::string path() const { return dir.path() + "/program/"; }
+    std::string UserConfig(const std::string& person = "someone") const {
+        return dir / ("home/" + person + "/.config/Orvalis/config.ini");
+    }
+    void Config(const std::string& text) const { dir.Write("program/config.ini", text); }
     void Language(const std::string& id, const std::string& text) const {
-        dir.Write("Languages/" + id + ".ini", text);
+        dir.Write("program/Languages/" + id + ".ini", text);
     }
 };
 
@@ -32,7 +37,7 @@ TEST(LanguageCatalogue, SplitsAtTheFirstEqualsSignAndComparesExactly) {
     folder.Language("English",
                     "[Messages]\nMSG0002=a=b=c\nKey=upper\nkey=lower\nMSG0002=second\n"
                     "bare line\nSpaced = kept as is \n[messages]\nMSG0002=other\n");
-    LanguageCatalogue catalogue(folder.path());
+    LanguageCatalogue catalogue(folder.path(), folder.UserConfig());
 
     EXPECT_EQ(catalogue.LookUpText("Messages", "MSG0002"), "a=b=c");  // the first text stays
     EXPECT_EQ(catalogue.LookUpText("Messages", "Key"), "upper");
@@ -50,7 +55,7 @@ TEST(LanguageCatalogue, SplitsAtTheFirstEqualsSignAndComparesExactly) {
 TEST(LanguageCatalogue, ReadsTheLanguagesInFileOrder) {
     ProgramFolder folder;
     folder.Config(kConfig);
-    LanguageCatalogue catalogue(folder.path());
+    LanguageCatalogue catalogue(folder.path(), folder.UserConfig());
     ASSERT_EQ(catalogue.GetAvailableLanguages().size(), 2u);
     EXPECT_EQ(catalogue.GetAvailableLanguages()[1].identifier, "Deutsch");
     EXPECT_EQ(catalogue.GetAvailableLanguages()[1].displayName, "Deutsch (Deutschland)");
@@ -61,7 +66,7 @@ TEST(LanguageCatalogue, WithoutConfigurationStartsInEnglishAndAChangeCreatesIt) 
     ProgramFolder folder;
     folder.Language("English", "[Messages]\nMSG0002=Hello\n");
     folder.Language("Deutsch", "[Messages]\nMSG0002=Hallo\n");
-    LanguageCatalogue catalogue(folder.path());
+    LanguageCatalogue catalogue(folder.path(), folder.UserConfig());
     EXPECT_EQ(catalogue.GetCurrentLanguage(), "English");
     EXPECT_TRUE(catalogue.GetAvailableLanguages().empty());
     EXPECT_EQ(catalogue.LookUpText("Messages", "MSG0002"), "Hello");
@@ -74,27 +79,64 @@ TEST(LanguageCatalogue, WithoutConfigurationStartsInEnglishAndAChangeCreatesIt) 
     EXPECT_EQ(messages.at("MSG0002"), "Hallo");
 
     // The choice persists: the next start reads it.
-    LanguageCatalogue nextStart(folder.path());
+    LanguageCatalogue nextStart(folder.path(), folder.UserConfig());
     EXPECT_EQ(nextStart.GetCurrentLanguage(), "Deutsch");
     EXPECT_EQ(nextStart.LookUpText("Messages", "MSG0002"), "Hallo");
+}
+
+TEST(LanguageCatalogue, AChoiceIsThePersonsOwnAndTheShippedConfigurationStaysAsItIs) {
+    ProgramFolder folder;
+    folder.Config("[DefaultLanguage]\nDefault=Deutsch\n[Languages]\nEnglish=English\nDeutsch=Deutsch\n");
+    const std::string shipped = *orvalis::platform::ReadWholeFile(folder.path() + "config.ini");
+    folder.Language("English", "[Messages]\nMSG0002=Hello\n");
+    folder.Language("Deutsch", "[Messages]\nMSG0002=Hallo\n");
+
+    // Until a person chooses, the shipped default counts.
+    LanguageCatalogue first(folder.path(), folder.UserConfig("first"));
+    EXPECT_EQ(first.GetCurrentLanguage(), "Deutsch");
+    first.SetCurrentLanguage("English");
+    EXPECT_EQ(first.LookUpText("Messages", "MSG0002"), "Hello");
+    EXPECT_EQ(orvalis::platform::ReadWholeFile(folder.path() + "config.ini"), shipped);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.UserConfig("first")));
+
+    // The next start of that person keeps the choice; somebody else still gets the default.
+    EXPECT_EQ(LanguageCatalogue(folder.path(), folder.UserConfig("first")).GetCurrentLanguage(), "English");
+    EXPECT_EQ(LanguageCatalogue(folder.path(), folder.UserConfig("second")).GetCurrentLanguage(), "Deutsch");
+    // The list of languages comes from the shipped file only.
+    EXPECT_EQ(first.GetAvailableLanguages().size(), 2u);
 }
 
 TEST(LanguageCatalogue, AnUnwritableConfigurationKeepsTheLanguage) {
     ProgramFolder folder;
     folder.Language("English", "[Messages]\nMSG0002=Hello\n");
-    // A folder where config.ini should be: it can be neither read nor written.
-    std::filesystem::create_directory(folder.dir / "config.ini");
-    LanguageCatalogue catalogue(folder.path());
-    catalogue.SetCurrentLanguage("Deutsch");
-    EXPECT_EQ(catalogue.GetCurrentLanguage(), "English");
-    EXPECT_EQ(catalogue.LookUpText("Messages", "MSG0002"), "Hello");
+    struct Case {
+        const char* name;
+        std::string userConfig;
+    };
+    // A folder where config.ini should be: it can be neither read nor written. A file where
+    // its folder should be: the folder cannot be made. No home folder: nowhere to keep it.
+    std::filesystem::create_directories(folder.UserConfig("folder"));
+    folder.dir.Write("home/file/.config", "not a folder");
+    const Case cases[] = {
+        {"config.ini is a folder", folder.UserConfig("folder")},
+        {"its folder is a file", folder.UserConfig("file")},
+        {"no home folder", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageCatalogue catalogue(folder.path(), c.userConfig);
+        catalogue.SetCurrentLanguage("Deutsch");
+        EXPECT_EQ(catalogue.GetCurrentLanguage(), "English");
+        EXPECT_EQ(catalogue.LookUpText("Messages", "MSG0002"), "Hello");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "config.ini"));
 }
 
 TEST(LanguageCatalogue, AnIdentifierWithoutAFileEmptiesEverySection) {
     ProgramFolder folder;
     folder.Config(kConfig);
     folder.Language("English", "[Messages]\nMSG0002=Hello\n");
-    LanguageCatalogue catalogue(folder.path());
+    LanguageCatalogue catalogue(folder.path(), folder.UserConfig());
     auto& messages = catalogue.GetLanguageSection("Messages");
     catalogue.SetCurrentLanguage("Klingon");
     EXPECT_EQ(catalogue.GetCurrentLanguage(), "Klingon");
@@ -127,7 +169,7 @@ TEST(LanguageCatalogue, MalformedFilesNeverCrash) {
         ProgramFolder folder;
         folder.Config(kConfig);
         folder.Language("English", c.bytes);
-        LanguageCatalogue catalogue(folder.path());
+        LanguageCatalogue catalogue(folder.path(), folder.UserConfig());
         EXPECT_EQ(catalogue.LookUpText("Messages", c.key), c.expected);
     }
 }
@@ -135,6 +177,6 @@ TEST(LanguageCatalogue, MalformedFilesNeverCrash) {
 TEST(LanguageCatalogue, TheCurrentIdentifierIsAtMost63Characters) {
     ProgramFolder folder;
     folder.Config("[DefaultLanguage]\nDefault=" + std::string(80, 'L') + "\n");
-    LanguageCatalogue catalogue(folder.path());
+    LanguageCatalogue catalogue(folder.path(), folder.UserConfig());
     EXPECT_EQ(catalogue.GetCurrentLanguage(), std::string(63, 'L'));
 }

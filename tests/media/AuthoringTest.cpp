@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "MediaTestSupport.h"
@@ -33,6 +35,14 @@ std::string DestOf(const std::string& control) {
     xml.Load();
     TiXmlElement* root = xml.FindElement("dvdauthor");
     return root && root->Attribute("dest") ? root->Attribute("dest") : "<none>";
+}
+
+// Every path below a folder, for checking that a job left it as it was.
+std::vector<std::string> Listing(const std::string& folder) {
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 class AuthoringTest : public orvalis::testing::MediaTest {};
@@ -77,7 +87,10 @@ TEST_F(AuthoringTest, TranscodedVideosBecomeADvdFolder) {
     ASSERT_EQ(TranscodeForDvd(project, sink), kOk);
     const std::string out = Path("my \"DVD\" folder");
     ASSERT_TRUE(platform::CreateFolderPath(out));
+    // The program folder may be installed read-only: the job writes nothing there.
+    const std::vector<std::string> programBefore = Listing(ProgramPath(""));
     ASSERT_EQ(AuthorDvdFolder(project, sink, out), kOk);
+    EXPECT_EQ(Listing(ProgramPath("")), programBefore);
 
     const std::string control = AuthoringControlPath();
     EXPECT_EQ(DestOf(control), out);

@@ -59,3 +59,21 @@ TEST_F(CliMediaTest, CtrlCCancelsAConversionAndLeavesNoOutput) {
     EXPECT_TRUE(platform::ListFolder(out).empty());
     EXPECT_TRUE(orvalis::testing::ProcessesRunning(media::TranscoderPath()).empty());
 }
+
+TEST_F(CliMediaTest, MakesADatedDvdFolderAndItsReport) {
+    const std::string video = MakeVideo("clip.mp4", 1.0);
+    const std::string out = Path("dvds");
+    auto r = RunCommand(Cli() + " dvd-folder --report --out " + ShellWord(out) + " " + ShellWord(video) + " 2>&1");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto made = platform::ListFolder(out);
+    ASSERT_EQ(made.size(), 1u);
+    // Year to milliseconds: 2024-03-05-14-07-09-042.
+    EXPECT_EQ(made[0].name.size(), 23u) << made[0].name;
+    EXPECT_TRUE(platform::IsRegularFile(out + "/" + made[0].name + "/VIDEO_TS/VIDEO_TS.IFO"));
+    const auto reports = platform::ListFolder(platform::AppDataFolder() + "/Report");
+    ASSERT_EQ(reports.size(), 1u) << r.output;
+    const std::string report =
+        platform::ReadWholeFile(platform::AppDataFolder() + "/Report/" + reports[0].name).value_or("");
+    EXPECT_NE(report.find(out + "/" + made[0].name), std::string::npos) << report;
+    EXPECT_NE(report.find(video + "<br/>"), std::string::npos) << report;
+}

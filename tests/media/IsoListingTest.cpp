@@ -126,16 +126,43 @@ TEST_F(IsoListingTest, ListsAnImageOnceAndThenOnlyReadsTheListing) {
     EXPECT_EQ(video[1].Size, 5000);
     EXPECT_EQ(video[1].IsFolder, 0);
 
-    // A new source without the tool: nothing is listed, the old listing stays readable.
+    // A new source without the tool: nothing is listed, and the listing file, which
+    // describes the earlier source, is not taken for the new one's.
     ArchiveToolState fresh;
     EXPECT_EQ(ListIsoToFile(fresh, image), 0);
     std::vector<IsoEntry> again;
-    EXPECT_EQ(ListIsoFolder(fresh, "/", image, again), 0);
+    EXPECT_EQ(ListIsoFolder(fresh, "/", root_.Write("other.iso", "x"), again), -1);
     EXPECT_EQ(fresh.Listed, 0);
-    EXPECT_EQ(again.size(), 2u);
+    EXPECT_TRUE(again.empty());
+    EXPECT_TRUE(platform::PathExists(ListingFilePath()));
+}
 
-    platform::DeleteFile(ListingFilePath());
-    EXPECT_EQ(ListIsoFolder(fresh, "/", image, again), -1);
+// A listing file of many megabytes is read in blocks: lines that cross a block, CR LF ends,
+// an over-long line and a last line without its end read as they do from any text.
+TEST_F(IsoListingTest, ALongListingFileReadsAsItsText) {
+    std::string listing = "header\r\n" + kSeparator + "\n";
+    for (int d = 0; d < 40; ++d) {
+        const std::string folder = "DIR" + std::to_string(d);
+        listing += Line(true, 0, 0, folder) + "\n";
+        for (int f = 0; f < 800; ++f) {
+            listing += Line(false, f, 2048, folder + "/FILE" + std::to_string(f) + ".DAT") + (f % 3 ? "\n" : "\r\n");
+        }
+    }
+    listing += Line(false, 5, 5, "DIR7/" + std::string(3000, 'h')) + "\n";
+    const std::string ending = Line(false, 9, 9, "DIR7/last");
+    ASSERT_GT(listing.size(), 2u << 20);
+    for (const std::string& text : {listing + ending, listing + ending + "\n" + kSeparator + "\nsummary\n"}) {
+        root_.Write("cache/Orvalis/extractiso.tmp", text);
+        ASSERT_EQ(ListingFilePath(), Path("cache/Orvalis/extractiso.tmp"));
+        for (const std::string folder : {"/", "DIR7/", "dir39/"}) {
+            SCOPED_TRACE(folder);
+            std::vector<IsoEntry> fromFile;
+            ASSERT_TRUE(ParseIsoListing(folder, fromFile));
+            const std::vector<IsoEntry> fromText = Parse(text, folder);
+            EXPECT_EQ(Names(fromFile), Names(fromText));
+            EXPECT_GE(fromFile.size(), 40u);
+        }
+    }
 }
 
 TEST_F(IsoListingTest, AnUnreadableImageListsNoEntries) {

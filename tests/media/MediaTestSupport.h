@@ -39,8 +39,9 @@ protected:
         std::filesystem::create_symlink(BinDir() + "/extract", root_ / "program/extract");
         std::filesystem::copy_file(BinDir() + "/tmp.xml", root_ / "program/tmp.xml");
         program_ = std::make_unique<ScopedEnv>("ORVALIS_PROGRAM_FOLDER", root_ / "program");
-        data_ = std::make_unique<ScopedEnv>("XDG_DATA_HOME", root_ / "data");
+        user_ = std::make_unique<ScopedUserFolders>(root_.path());
         std::filesystem::create_directories(platform::AppDataFolder());
+        std::filesystem::create_directories(platform::AppCacheFolder());
         media::StageTranscoder();
     }
 
@@ -74,7 +75,7 @@ protected:
 
     TempDir root_;
     std::unique_ptr<ScopedEnv> program_;
-    std::unique_ptr<ScopedEnv> data_;
+    std::unique_ptr<ScopedUserFolders> user_;
 };
 
 // What a reader that nobody here wrote says of a media file.

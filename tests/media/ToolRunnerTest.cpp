@@ -76,6 +76,27 @@ TEST_F(ToolRunnerTest, AFloodIsDeliveredWholeInChunksAndToAFile) {
     EXPECT_GT(state.Capacity, 1024u);
 }
 
+TEST_F(ToolRunnerTest, ReadingAsItComesCopiesEverythingAndEndsWithTheTool) {
+    std::string flood = Script(Path("flood"), "head -c 3000000 /dev/zero | tr '\\0' x; printf end\n");
+    // A helper left running holds the pipe open after the tool has ended.
+    std::string helper = Script(Path("helper"), "echo out; sleep 5 & echo done\n");
+    struct Case {
+        std::string tool;
+        uint64_t bytes;
+    };
+    for (const Case& c : {Case{flood, 3000003}, Case{helper, 9}}) {
+        ArchiveToolState state(1024);
+        std::string file = Path("copy.txt");
+        ToolRunSpec spec{.commandLine = QuoteArgument(c.tool), .mode = OutputMode::kFileSink,
+                         .archiveState = &state,
+                         .openFileSink = [&] { return open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); },
+                         .pace = ReadPace::kAsItComes};
+        double seconds = SecondsOf([&] { ASSERT_TRUE(ToolRunner::Run(spec)); });
+        EXPECT_EQ(platform::FileSize(file).value_or(0), c.bytes) << c.tool;
+        EXPECT_LT(seconds, 3.0) << c.tool;  // long before the helper ends
+    }
+}
+
 TEST_F(ToolRunnerTest, SilentCrashingAndMissingTools) {
     // Prints nothing: the run ends at the first failing peek after the end.
     Collector silent;

@@ -14,6 +14,17 @@
 using namespace orvalis::platform;
 using orvalis::testing::TempDir;
 
+TEST(FileSystem, NearestExistingPathAndSpaceOfAPathNotYetThere) {
+    orvalis::testing::TempDir dir;
+    EXPECT_EQ(orvalis::platform::NearestExistingPath(dir / "a/b/c.img"), dir.path());
+    EXPECT_EQ(orvalis::platform::NearestExistingPath(dir.path()), dir.path());
+    auto space = orvalis::platform::SpaceOf(dir / "a/b/c.img");
+    ASSERT_TRUE(space) << space.code();
+    EXPECT_GT(space->total, 0u);
+    EXPECT_LE(space->available, space->free);
+    EXPECT_LE(space->free, space->total);
+}
+
 TEST(FileSystem, CreatesWholeFolderPaths) {
     TempDir dir;
     EXPECT_TRUE(CreateFolderPath(dir / "a/b/c/"));
@@ -78,14 +89,28 @@ TEST(Paths, JoinsAndSplits) {
     EXPECT_EQ(ProgramFolder().back(), '/');
 }
 
-TEST(Paths, AppDataFollowsXdg) {
-    {
-        orvalis::testing::ScopedEnv xdg("XDG_DATA_HOME", "/data/home");
-        EXPECT_EQ(AppDataFolder(), "/data/home/Orvalis");
-    }
-    orvalis::testing::ScopedEnv relative("XDG_DATA_HOME", "relative/ignored");
+TEST(Paths, TheProgramsOwnFoldersFollowXdg) {
+    struct Case {
+        const char* variable;
+        std::string (*folder)();
+        const char* belowHome;
+    };
+    const Case cases[] = {
+        {"XDG_DATA_HOME", &AppDataFolder, "/home/someone/.local/share/Orvalis"},
+        {"XDG_CONFIG_HOME", &AppConfigFolder, "/home/someone/.config/Orvalis"},
+        {"XDG_CACHE_HOME", &AppCacheFolder, "/home/someone/.cache/Orvalis"},
+    };
     orvalis::testing::ScopedEnv home("HOME", "/home/someone");
-    EXPECT_EQ(AppDataFolder(), "/home/someone/.local/share/Orvalis");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable);
+        {
+            orvalis::testing::ScopedEnv xdg(c.variable, "/elsewhere/");
+            EXPECT_EQ(c.folder(), "/elsewhere/Orvalis");
+        }
+        // A relative value is not a valid XDG folder: the default below the home counts.
+        orvalis::testing::ScopedEnv relative(c.variable, "relative/ignored");
+        EXPECT_EQ(c.folder(), c.belowHome);
+    }
 }
 
 TEST(ShellOpen, RunsTheConfiguredOpenerDetached) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "ShellFixture.h"
+#include "toolkit/ComboUI.h"
 #include "toolkit/ComboWnd.h"
 #include "toolkit/EditUI.h"
 #include "toolkit/ListLabelElementUI.h"
@@ -41,7 +42,7 @@ protected:
 };
 
 TEST_F(ComboAndEditTest, AComboLooksOpenOnlyWhileItsDropDownIsOpenAndASecondClickClosesIt) {
-    CComboUI* combo = window->Ctl().ComboDevice;
+    CComboUI* combo = window->FindControl<CComboUI>("ComboDevice");
     ASSERT_NE(combo, nullptr);
     Fill(combo, {"Recorder A", "Recorder B"});
     ASSERT_TRUE(driver.Click("ComboDevice"));
@@ -68,7 +69,7 @@ TEST_F(ComboAndEditTest, AComboLooksOpenOnlyWhileItsDropDownIsOpenAndASecondClic
 }
 
 TEST_F(ComboAndEditTest, AnEmptyComboDropsABoxOneRowHigh) {
-    CComboUI* combo = window->Ctl().ComboMediaType;
+    CComboUI* combo = window->FindControl<CComboUI>("ComboMediaType");
     ASSERT_NE(combo, nullptr);
     ASSERT_EQ(combo->GetCount(), 0);
     ASSERT_TRUE(driver.Click("ComboMediaType"));
@@ -79,7 +80,7 @@ TEST_F(ComboAndEditTest, AnEmptyComboDropsABoxOneRowHigh) {
 }
 
 TEST_F(ComboAndEditTest, ALongVolumeLabelScrollsSoThatTheCaretStaysInSight) {
-    CEditUI* edit = window->Ctl().EdtVolumeLabel;
+    CEditUI* edit = window->FindControl<CEditUI>("EdtVolumeLabel");
     ASSERT_NE(edit, nullptr);
     const RECT box = edit->GetPos();
     auto caretInSight = [&] { return edit->GetCaretX() >= box.left && edit->GetCaretX() < box.right; };

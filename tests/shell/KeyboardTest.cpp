@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "ShellFixture.h"
+#include "toolkit/OptionUI.h"
+#include "toolkit/ListUI.h"
+#include "toolkit/ComboUI.h"
 #include "toolkit/ListLabelElementUI.h"
 #include "toolkit/ListTextElementUI.h"
 
@@ -97,14 +100,14 @@ TEST_F(KeyboardTest, ArrowsChooseWithinAGroupOfOptionsRoundTheGroup) {
     TabTo("OptDVDT1");
     Press(VK_RIGHT);
     EXPECT_EQ(Focused(), "OptDVDT2");
-    EXPECT_EQ(window->DvdOutputMode, 2);
+    EXPECT_TRUE(window->FindControl<COptionUI>("OptDVDT2")->IsSelected());
     Press(VK_DOWN);
-    EXPECT_EQ(window->DvdOutputMode, 3);
+    EXPECT_TRUE(window->FindControl<COptionUI>("OptDVDT3")->IsSelected());
     Press(VK_RIGHT);
-    EXPECT_EQ(window->DvdOutputMode, 1) << "the arrows go round the group";
+    EXPECT_TRUE(window->FindControl<COptionUI>("OptDVDT1")->IsSelected()) << "the arrows go round the group";
     Press(VK_LEFT);
-    EXPECT_EQ(window->DvdOutputMode, 3);
-    EXPECT_TRUE(window->Ctl().OptDVDT3->IsSelected());
+    EXPECT_TRUE(window->FindControl<COptionUI>("OptDVDT3")->IsSelected());
+    EXPECT_TRUE(window->FindControl<COptionUI>("OptDVDT3")->IsSelected());
     // In the navigation the arrows switch pages.
     TabTo("OptBurner");
     Press(VK_DOWN);
@@ -113,7 +116,7 @@ TEST_F(KeyboardTest, ArrowsChooseWithinAGroupOfOptionsRoundTheGroup) {
 }
 
 TEST_F(KeyboardTest, ArrowsMoveTheSelectionOfAListAndOfAClosedCombo) {
-    CListUI* list = window->Ctl().FileList;
+    CListUI* list = window->FindControl<CListUI>("FileList");
     ASSERT_NE(list, nullptr);
     for (const char* name : {"a.mkv", "b.mkv", "c.mkv"}) {
         auto* row = new CListTextElementUI;
@@ -132,7 +135,7 @@ TEST_F(KeyboardTest, ArrowsMoveTheSelectionOfAListAndOfAClosedCombo) {
     Press(VK_TAB);
     EXPECT_EQ(Focused(), "BtnAddFile");
 
-    CComboUI* combo = window->Ctl().ComboMediaType;
+    CComboUI* combo = window->FindControl<CComboUI>("ComboMediaType");
     ASSERT_NE(combo, nullptr);
     for (const char* name : {"DVD+R", "DVD-R", "DVD+R DL"}) {
         auto* item = new CListLabelElementUI;

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 
 #include "ShellFixture.h"
-#include "controls/CListImageTextNodeUI.h"
 #include "shell/MainWndMessages.h"
 
 namespace shell_test {
@@ -22,11 +21,6 @@ TEST_F(ShellTest, TheFirstPageIsTheDvdBurnerWithItsNavigationOptionSelected) {
     EXPECT_EQ(w->PageKind, kPageDvdBurner);
     ASSERT_NE(c.TabPage, nullptr);
     EXPECT_EQ(c.TabPage->GetCurSel(), kTabDisc);
-    EXPECT_TRUE(Visible(c.LblBurnISOTitle));
-    EXPECT_TRUE(Visible(c.ToolBar1));
-    EXPECT_TRUE(Visible(c.BtnBurnISO));
-    EXPECT_FALSE(Visible(c.LblRevereREZTitle));
-    EXPECT_FALSE(Visible(c.BtnCreateFileISO));
     ASSERT_NE(c.OptBurner, nullptr);
     EXPECT_TRUE(c.OptBurner->IsSelected());
     for (COptionUI* nav : {c.OptCreator, c.OptConvert, c.OptByteBackup, c.OptReport}) {
@@ -35,22 +29,20 @@ TEST_F(ShellTest, TheFirstPageIsTheDvdBurnerWithItsNavigationOptionSelected) {
     }
     EXPECT_FALSE(Visible(c.PageShare));
     EXPECT_FALSE(Visible(c.PageAD));
-    EXPECT_EQ(w->FileSystemChoice, 0);
-    EXPECT_EQ(w->DvdOutputMode, 1);
-    EXPECT_EQ(w->CdCapacity, 734003200u);
-    EXPECT_EQ(w->ListingState.Capacity, 0xA00000u);
     EXPECT_EQ(Text("LblLogo"), "Orvalis");
     EXPECT_EQ(c.LblLogo->GetBkImage(), "file='logo-head.png' dest='0,4,72,76'");
     EXPECT_TRUE(IsWindowVisible(w->GetHWND()));
     // The pages fill themselves in this order once the window is initialised.
-    EXPECT_THAT(page->hooks, ElementsAre("UpdateCapacityDisplay(0)", "FillDiskList(0)", "FillRecorderCombo(0)",
+    EXPECT_THAT(page->hooks, ElementsAre("ShowDiscKind(4)", "FillDiskList(0)", "FillRecorderCombo(0)",
                                          "FillOutputTypes(0)", "FillReportList(0)"));
+    // The window binds no control of a page: with no page, nothing is missing.
+    EXPECT_TRUE(w->MissingControls().empty());
 }
 
 TEST_F(ShellTest, NavigationSwitchesPagesAndTheReportPageLeavesThePageKind) {
     CMainWnd* w = OpenMainWindow();
     const CMainWnd::Controls& c = w->Ctl();
-    CListUI* fileList = c.FileList;
+    CControlUI* fileList = driver.Find("FileList");
     struct Case {
         const char* option;
         int32_t kind;
@@ -65,21 +57,14 @@ TEST_F(ShellTest, NavigationSwitchesPagesAndTheReportPageLeavesThePageKind) {
         EXPECT_EQ(c.TabPage->GetCurSel(), k.tab);
     }
 
-    // The CD burner and the DVD burner are one page with one file list.
+    // The CD burner and the DVD burner are one page with one file list; the page is told
+    // which kind to show.
+    page->hooks.clear();
     driver.Click("OptCreator");
-    EXPECT_TRUE(Visible(c.LblRevereREZTitle));
-    EXPECT_TRUE(Visible(c.ToolBar3));
-    EXPECT_TRUE(Visible(c.BtnCreateFileISO));
-    EXPECT_FALSE(Visible(c.LblBurnISOTitle));
-    EXPECT_FALSE(Visible(c.ToolBar1));
-    EXPECT_FALSE(Visible(c.ToolBar2));
-    EXPECT_FALSE(Visible(c.BtnBurnISO));
     EXPECT_EQ(driver.Find("FileList"), fileList);
     driver.Click("OptBurner");
-    EXPECT_TRUE(Visible(c.ToolBar1));
-    EXPECT_TRUE(Visible(c.ToolBar2));
-    EXPECT_FALSE(Visible(c.BtnCreateFileISO));
     EXPECT_EQ(driver.Find("FileList"), fileList);
+    EXPECT_THAT(page->hooks, ElementsAre("ShowDiscKind(3)", "ShowDiscKind(4)"));
 
     driver.Click("OptCreator");
     page->hooks.clear();
@@ -87,24 +72,6 @@ TEST_F(ShellTest, NavigationSwitchesPagesAndTheReportPageLeavesThePageKind) {
     EXPECT_EQ(c.TabPage->GetCurSel(), kTabReport);
     EXPECT_EQ(w->PageKind, kPageCdBurner);
     EXPECT_THAT(page->hooks, ElementsAre("FillReportList(0)"));
-}
-
-TEST_F(ShellTest, PageOptionsSetTheOutputModeAndTheFileSystem) {
-    CMainWnd* w = OpenMainWindow();
-    const std::pair<const char*, int32_t> modes[] = {{"OptDVDT3", 3}, {"OptDVDT2", 2}, {"OptDVDT1", 1}};
-    for (auto [option, mode] : modes) {
-        ASSERT_TRUE(driver.Click(option));
-        EXPECT_EQ(w->DvdOutputMode, mode) << option;
-        EXPECT_EQ(w->PageKind, kPageDvdBurner);
-    }
-    const std::pair<const char*, int32_t> systems[] = {{"OptISOT3", 2}, {"OptISOT2", 1}, {"OptISOT1", 0}};
-    for (auto [option, choice] : systems) {
-        ASSERT_TRUE(driver.Click(option));
-        EXPECT_EQ(w->FileSystemChoice, choice) << option;
-    }
-    // A check box is not an option of the navigation.
-    driver.Click("OptEject");
-    EXPECT_EQ(w->PageKind, kPageDvdBurner);
 }
 
 TEST_F(ShellTest, EscapeEnterAndADoubleClickOnTheHeaderDoNothing) {
@@ -198,8 +165,8 @@ TEST_F(ShellTest, MaximiseAndRestoreSwapTheirButtons) {
 TEST_F(ShellTest, ALanguageChangeReplacesEveryTextAlsoOfDisabledControls) {
     CMainWnd* w = OpenMainWindow();
     // One control of each pass is disabled while the language changes.
-    w->Ctl().BtnEmptyReport->SetEnabled(false);
-    w->Ctl().BtnAddFile->SetEnabled(false);
+    driver.Find("BtnEmptyReport")->SetEnabled(false);
+    driver.Find("BtnAddFile")->SetEnabled(false);
     EXPECT_EQ(Text("BtnEmptyReport"), Section("MainWnd").at("BtnEmptyReport"));
     catalogue->SetCurrentLanguage("Deutsch");
     ASSERT_EQ(catalogue->GetCurrentLanguage(), "Deutsch");
@@ -218,8 +185,8 @@ TEST_F(ShellTest, ALanguageChangeReplacesEveryTextAlsoOfDisabledControls) {
         {"LblConvertTitle", "ConvertDes"}, {"TgtDevice", "SaveVideo"}, {"OptDVDT3", "OptDVDT3"}};
     for (auto [control, key] : pageTexts) EXPECT_EQ(Text(control), Section("Messages").at(key)) << control;
     EXPECT_NE(Text("OptBurner"), "DVD Burner");
-    EXPECT_FALSE(w->Ctl().BtnEmptyReport->IsEnabled());
-    EXPECT_FALSE(w->Ctl().BtnAddFile->IsEnabled());
+    EXPECT_FALSE(driver.Find("BtnEmptyReport")->IsEnabled());
+    EXPECT_FALSE(driver.Find("BtnAddFile")->IsEnabled());
     EXPECT_EQ(w->MessagesSection, &Section("Messages"));
 }
 
@@ -262,34 +229,6 @@ TEST_F(ShellTest, DeviceEventsWithinFiveSecondsGiveOneRefresh) {
     EXPECT_THAT(refreshes(), ElementsAre("FillDiskList(2)"));
     driver.AdvanceTime(10000);
     EXPECT_THAT(refreshes(), ElementsAre("FillDiskList(2)"));
-}
-
-TEST_F(ShellTest, ADoubleClickOnADiskRowTogglesItsPartitions) {
-    CMainWnd* w = OpenMainWindow();
-    driver.Click("OptByteBackup");
-    orvalis::controls::CDiskListUI* disks = w->Ctl().DiskList;
-    ASSERT_NE(disks, nullptr);
-    // The list was built on a page not shown at first; its header is shown with the page.
-    EXPECT_TRUE(disks->GetHeader()->IsVisible());
-    auto row = [](const std::string& name) {
-        auto* r = new orvalis::controls::CListImageTextNodeUI;
-        r->SetName(name);
-        r->SetText(0, name);
-        r->SetFixedHeight(30);
-        return r;
-    };
-    orvalis::controls::CListExUI::Node* disk = disks->AddNode(nullptr, row("Disk1"));
-    orvalis::controls::CListExUI::Node* part = disks->AddNode(disk, row("Part1"));
-    disks->AddNode(nullptr, row("Disk2"));
-    driver.PumpUntilIdle();
-    ASSERT_TRUE(driver.DoubleClick("Disk1"));
-    EXPECT_FALSE(disk->expanded);
-    EXPECT_FALSE(part->row->IsVisible());
-    driver.DoubleClick("Disk1");
-    EXPECT_TRUE(part->row->IsVisible());
-    // A row without partitions has nothing to toggle.
-    driver.DoubleClick("Disk2");
-    EXPECT_TRUE(disks->GetRoot()->children.back()->expanded);
 }
 
 TEST_F(ShellTest, TheCloseButtonDestroysTheWindowAndEndsTheLoop) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ShellFixture.h"
+#include "toolkit/ListUI.h"
 #include "shell/CMenuWindow.h"
 #include "shell/MainWndMessages.h"
 #include "toolkit/ListTextElementUI.h"
@@ -78,7 +79,7 @@ TEST_F(MenuTest, EveryCommandActsAsTheButtonItStandsFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " " + c.item);
         driver.Click(c.page);
-        if (c.list == std::string("FileList")) main->Ctl().FileList->SelectItem(0, false, false);
+        if (c.list == std::string("FileList")) main->FindControl<CListUI>("FileList")->SelectItem(0, false, false);
         page->clicks.clear();
         ASSERT_TRUE(driver.RightClick(c.list));
         ASSERT_EQ(Menus().size(), 1u);
@@ -104,7 +105,7 @@ TEST_F(MenuTest, TheMenuOpensAtTheMouseAndTheHelpMenuBelowItsButton) {
     ASSERT_EQ(Menus().size(), 1u);
     RECT menu{};
     GetWindowRect(Menus()[0], &menu);
-    CControlUI* list = main->Ctl().FileList;
+    CControlUI* list = driver.Find("FileList");
     POINT centre{(list->GetPos().left + list->GetPos().right) / 2, (list->GetPos().top + list->GetPos().bottom) / 2};
     ClientToScreen(main->GetHWND(), &centre);
     EXPECT_EQ(menu.left, centre.x);
@@ -151,7 +152,7 @@ TEST_F(MenuTest, TheLanguageSubMenuMarksTheCurrentLanguageAndChangesIt) {
     EXPECT_TRUE(Menus().empty());
     EXPECT_EQ(catalogue->GetCurrentLanguage(), "Deutsch");
     // The choice is kept for the next start, and the window speaks the new language.
-    std::ifstream config(program / "config.ini");
+    std::ifstream config(program / "home/.config/Orvalis/config.ini");
     std::stringstream text;
     text << config.rdbuf();
     EXPECT_NE(text.str().find("Default=Deutsch"), std::string::npos);

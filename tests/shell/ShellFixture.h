@@ -48,11 +48,11 @@ public:
         auto record = [this](const char* what) {
             return [this, what](int argument) { hooks.push_back(std::string(what) + "(" + std::to_string(argument) + ")"); };
         };
+        window.AddHook(MainWndHook::ShowDiscKind, record("ShowDiscKind"));
         window.AddHook(MainWndHook::FillDiskList, record("FillDiskList"));
         window.AddHook(MainWndHook::FillRecorderCombo, record("FillRecorderCombo"));
         window.AddHook(MainWndHook::FillOutputTypes, record("FillOutputTypes"));
         window.AddHook(MainWndHook::FillReportList, record("FillReportList"));
-        window.AddHook(MainWndHook::UpdateCapacityDisplay, record("UpdateCapacityDisplay"));
     }
     std::vector<Click> clicks;
     std::vector<std::string> hooks;
@@ -69,7 +69,8 @@ protected:
         std::filesystem::copy(std::string(ORVALIS_SOURCE_DIR) + "/data/Languages", program / "Languages",
                               std::filesystem::copy_options::recursive);
         std::filesystem::copy_file(std::string(ORVALIS_SOURCE_DIR) + "/data/config.ini", program / "config.ini");
-        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(program.path() + "/");
+        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(
+            program.path() + "/", program / "home/.config/Orvalis/config.ini");
         UseCatalogue(catalogue.get());
     }
     void TearDown() override {
@@ -87,11 +88,11 @@ protected:
         }
     }
 
-    // Opens the main window the way start-up does, with the recording page, and lets it
-    // initialise.
-    CMainWnd* OpenMainWindow() {
+    // Opens the main window the way start-up does, with the given pages and then the
+    // recording page, and lets it initialise.
+    CMainWnd* OpenMainWindow(std::vector<std::unique_ptr<IPageHandler>> pages = {}) {
         auto* window = new CMainWnd;
-        window->UseRegisteredPageHandlers(false);
+        for (auto& p : pages) window->AddPageHandler(std::move(p));
         auto recorder = std::make_unique<RecordingPage>(&pageDestroyed);
         page = recorder.get();
         window->AddPageHandler(std::move(recorder));

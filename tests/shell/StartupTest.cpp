@@ -31,7 +31,6 @@ protected:
         env.checkReportTheme = [this] { return store->CheckReportTheme(); };
         env.watchDevices = false;
         env.prepareMainWindow = [this](CMainWnd& w) {
-            w.UseRegisteredPageHandlers(false);
             w.AddPageHandler(std::make_unique<RecordingPage>(&pageDestroyed));
         };
         SetHost(nullptr);  // start-up brings the host up itself

@@ -16,6 +16,7 @@ std::vector<CommandInfo>& Registry() {
 }
 
 std::atomic<bool> gCancel{false};
+std::atomic<bool> gQuiet{false};
 
 void OnInterrupt(int) {
     if (gCancel.exchange(true)) _exit(130);
@@ -33,6 +34,9 @@ CommandRegistrar::CommandRegistrar(const CommandInfo& info) {
 }
 
 const std::vector<CommandInfo>& Commands() { return Registry(); }
+
+void SetQuiet(bool quiet) { gQuiet = quiet; }
+bool Quiet() { return gQuiet.load(); }
 
 int UsageError(const CommandInfo& info, const std::string& why) {
     if (!why.empty()) std::fprintf(stderr, "orvalis-cli %s: %s\n", info.name, why.c_str());
@@ -59,6 +63,8 @@ ParsedArguments::ParsedArguments(const Arguments& args,
             positional_.push_back(arg);
         } else if (arg == "--") {
             onlyPositional = true;
+        } else if (arg == kQuietOption) {
+            SetQuiet(true);
         } else if (contains(flagOptions, arg)) {
             options_.emplace_back(arg, std::string());
         } else if (contains(valueOptions, arg)) {
@@ -97,7 +103,7 @@ void InstallCancelHandler() {
 bool CancelRequested() { return gCancel.load(); }
 
 TerminalProgress::TerminalProgress(std::string label)
-    : label_(std::move(label)), tty_(isatty(STDERR_FILENO) == 1) {}
+    : label_(std::move(label)), tty_(isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {}
 
 TerminalProgress::~TerminalProgress() { Finish(); }
 
@@ -117,15 +123,35 @@ void TerminalProgress::SetDetail(const std::string& detail) {
     if (tty_) Draw();
 }
 
+std::string TimeLeftText(double elapsedSeconds, int32_t percent) {
+    if (percent < 1 || percent >= 100 || elapsedSeconds < 2) return {};
+    const auto left = static_cast<long long>(elapsedSeconds * (100 - percent) / percent + 0.5);
+    char text[64];
+    if (left >= 3600) {
+        std::snprintf(text, sizeof text, "about %lld h %02lld min left", left / 3600, left % 3600 / 60);
+    } else if (left >= 60) {
+        std::snprintf(text, sizeof text, "about %lld min %02lld s left", left / 60, left % 60);
+    } else {
+        std::snprintf(text, sizeof text, "about %lld s left", left);
+    }
+    return text;
+}
+
+std::string TerminalProgress::EstimateText() const {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+    return TimeLeftText(elapsed.count(), percent_);
+}
+
 void TerminalProgress::Draw() {
-    if (finished_) return;
+    if (finished_ || Quiet()) return;
     constexpr int kWidth = 30;
     int filled = std::max(0, percent_) * kWidth / 100;
     std::string bar(static_cast<size_t>(filled), '#');
     bar.append(static_cast<size_t>(kWidth - filled), '.');
     if (tty_) {
+        const std::string detail = detail_.empty() ? EstimateText() : detail_;
         std::fprintf(stderr, "\r\033[K%s [%s] %3d%% %s", label_.c_str(), bar.c_str(),
-                     std::max(0, percent_), detail_.c_str());
+                     std::max(0, percent_), detail.c_str());
     } else if (percent_ % 10 == 0) {
         // Not a terminal (a log, a pipe): one line every ten percent.
         std::fprintf(stderr, "%s %d%% %s\n", label_.c_str(), percent_, detail_.c_str());
@@ -136,7 +162,7 @@ void TerminalProgress::Draw() {
 void TerminalProgress::Finish() {
     if (finished_) return;
     finished_ = true;
-    if (tty_ && percent_ >= 0) std::fputc('\n', stderr);
+    if (tty_ && percent_ >= 0 && !Quiet()) std::fputc('\n', stderr);
 }
 
 }  // namespace orvalis::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,11 +38,17 @@ int UsageError(const CommandInfo& info, const std::string& why);
 // returns kExitFailed.
 int JobFailed(const std::string& what, int32_t code);
 
+// --quiet, before the command or among its options, silences the progress of long jobs;
+// errors and results are still printed.
+inline constexpr const char* kQuietOption = "--quiet";
+void SetQuiet(bool quiet);
+bool Quiet();
+
 // A small option parser: "--name VALUE" and "--flag" options anywhere, the rest positional.
 class ParsedArguments {
 public:
-    // valueOptions take a value ("--out"), flagOptions do not ("--close"). Anything else
-    // starting with "--" is an error.
+    // valueOptions take a value ("--out"), flagOptions do not ("--close"). --quiet is taken
+    // by every command and sets Quiet(). Anything else starting with "--" is an error.
     ParsedArguments(const Arguments& args, const std::vector<std::string>& valueOptions,
                     const std::vector<std::string>& flagOptions);
     bool ok() const { return error_.empty(); }
@@ -61,7 +68,9 @@ private:
 void InstallCancelHandler();
 bool CancelRequested();
 
-// A progress bar on the terminal (stderr), for the jobs that report a percentage. Answers
+// A progress bar on the terminal (stderr), for the jobs that report a percentage, with the
+// time left estimated from the time so far unless the job gives its own detail; one plain line
+// every ten percent when stderr is not a terminal; nothing under --quiet. Answers
 // kJobCancelled once Ctrl-C was pressed.
 class TerminalProgress : public ProgressSink {
 public:
@@ -75,11 +84,17 @@ public:
 
 private:
     void Draw();
+    std::string EstimateText() const;
     std::string label_;
     std::string detail_;
     int32_t percent_ = -1;
     bool tty_ = false;
     bool finished_ = false;
+    std::chrono::steady_clock::time_point start_;
 };
+
+// "about 1 min 05 s left" for a job at percent after elapsed seconds; empty while too little
+// is known (under 1 % or under two seconds) and at 100 %.
+std::string TimeLeftText(double elapsedSeconds, int32_t percent);
 
 }  // namespace orvalis::cli

@@ -3,16 +3,19 @@
 #include <cstdio>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CliJobHost.h"
+#include "app/cli/CliReport.h"
 #include "disc/BurnProject.h"
 #include "disc/ImageBuilding.h"
 #include "disc/MediaChecks.h"
 #include "disc/RecorderDiscovery.h"
+#include "disc/VolumeLabel.h"
 #include "media/DiscProject.h"
-#include "platform/FileSystem.h"
-#include "platform/LocalTime.h"
+#include "media/ProjectItems.h"
 #include "platform/recorders/EmulatedRecorderConfig.h"
 #include "platform/recorders/MediaTypes.h"
 #include "platform/recorders/RecorderResults.h"
+#include "projects/BurnJob.h"
 
 namespace orvalis::cli {
 namespace {
@@ -27,12 +30,12 @@ const CommandInfo kRecordersInfo{"recorders", "recorders",
                                  &RunRecorders};
 const CommandInfo kBurnInfo{"burn",
                             "burn --recorder ID [--fs joliet|iso9660|udf] [--volume NAME] [--close] "
-                            "[--eject] [--erase] PATH...",
+                            "[--eject] [--erase] [--report] PATH...",
                             "Burn files and folders to a data disc; --erase erases a disc holding data",
                             &RunBurn};
 const CommandInfo kEraseInfo{"erase", "erase --recorder ID", "Quickly erase the rewritable disc in a recorder",
                              &RunErase};
-const CommandInfo kIsoInfo{"iso", "iso [--fs joliet|iso9660|udf] [--volume NAME] --out FILE PATH...",
+const CommandInfo kIsoInfo{"iso", "iso [--fs joliet|iso9660|udf] [--volume NAME] [--report] --out FILE PATH...",
                            "Write the image of files and folders to an ISO file", &RunIso};
 const CommandRegistrar kRecordersCommand{kRecordersInfo};
 const CommandRegistrar kBurnCommand{kBurnInfo};
@@ -58,6 +61,7 @@ const char* ResultText(int32_t code) {
         case recorders::kEraseMediaNotSupported: return "the disc cannot be erased";
         case kCannotSetUp: return "the recorder cannot be opened or set up";
         case kJobCancelled: return "cancelled";
+        case kInsertDiscRefused: return "there is no disc with room for the files in the recorder";
         default: return nullptr;
     }
 }
@@ -75,40 +79,16 @@ bool ParseFileSystem(const std::string& text, int32_t& out) {
     return true;
 }
 
-// The disc page's default label: the local time as digits.
-std::string DefaultVolumeLabel() {
-    platform::LocalTime t = platform::Now();
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
-    return text;
-}
-
-uint64_t FolderSize(const std::string& folder) {
-    uint64_t total = 0;
-    for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
-        std::string path = folder + "/" + entry.name;
-        total += entry.isFolder ? FolderSize(path) : platform::FileSize(path).value_or(0);
-    }
-    return total;
-}
-
 // A data project of the paths, in the order given; false (with a message) for a path that
 // is not there.
 bool MakeProject(const CommandInfo& info, const Arguments& paths, media::DiscProject& project) {
-    project.Kind = media::DiscProject::kDataDisc;
-    for (std::string path : paths) {
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
-        if (!platform::PathExists(path)) {
-            std::fprintf(stderr, "orvalis-cli %s: %s does not exist\n", info.name, path.c_str());
-            return false;
-        }
-        media::ProjectItem item;
-        item.path = path;
-        item.isFolder = platform::IsFolder(path) ? 1 : 0;
-        item.size = item.isFolder ? FolderSize(path) : platform::FileSize(path).value_or(0);
-        project.Items.push_back(item);
+    Result<std::vector<media::ProjectItem>> items = media::ProjectItemsOf(paths);
+    if (!items) {
+        std::fprintf(stderr, "orvalis-cli %s: %s does not exist\n", info.name, items.message().c_str());
+        return false;
     }
+    project.Kind = media::DiscProject::kDataDisc;
+    project.Items = std::move(items).value();
     return true;
 }
 
@@ -121,36 +101,9 @@ struct CommonOptions {
 std::string ReadCommonOptions(const ParsedArguments& parsed, CommonOptions& options) {
     if (parsed.Has("--fs") && !ParseFileSystem(parsed.Value("--fs"), options.fileSystem))
         return "--fs takes joliet, iso9660 or udf";
-    options.volume = parsed.Has("--volume") ? parsed.Value("--volume") : DefaultVolumeLabel();
+    options.volume = parsed.Has("--volume") ? parsed.Value("--volume") : disc::DefaultVolumeLabel();
     return {};
 }
-
-// The burn window of the command line: the writing position as a bar, a stop after Ctrl-C.
-class TerminalBurnWindow final : public disc::BurnNotifyTarget {
-public:
-    explicit TerminalBurnWindow(TerminalProgress& bar) : bar_(bar) {}
-    intptr_t SendBurnProgress(int32_t action, const disc::BurnProgressRecord& record) override {
-        static const char* const kActions[] = {"checking the disc", "formatting", "starting the recorder",
-                                               "calibrating", "writing", "closing the disc", "done"};
-        if (action >= 0 && action <= 6) bar_.SetDetail(kActions[action]);
-        int32_t percent = -1;
-        if (action == 4) {
-            percent = record.sectorCount == 0
-                          ? 0
-                          : static_cast<int32_t>(static_cast<int64_t>(record.lastWrittenLba - record.startLba) *
-                                                 100 / record.sectorCount);
-            if (record.remainingTime > 0)
-                bar_.SetDetail("writing, about " + std::to_string(record.remainingTime) + " s left");
-        } else if (action == 6) {
-            percent = 100;
-        }
-        if (percent < 0) return CancelRequested() ? disc::kBurnStop : disc::kBurnGoOn;
-        return bar_.UpdateProgress(percent) == kOk ? disc::kBurnGoOn : disc::kBurnStop;
-    }
-
-private:
-    TerminalProgress& bar_;
-};
 
 // Prints the emulated entries that were left out, so a typing error does not go unseen.
 void WarnAboutEmulatedEntries() {
@@ -188,7 +141,7 @@ int RunRecorders(const Arguments& args) {
 }
 
 int RunBurn(const Arguments& args) {
-    ParsedArguments parsed(args, {"--recorder", "--fs", "--volume"}, {"--close", "--eject", "--erase"});
+    ParsedArguments parsed(args, {"--recorder", "--fs", "--volume"}, {"--close", "--eject", "--erase", "--report"});
     if (!parsed.ok()) return UsageError(kBurnInfo, parsed.error());
     if (!parsed.Has("--recorder")) return UsageError(kBurnInfo, "--recorder is required");
     if (parsed.Positional().empty()) return UsageError(kBurnInfo, "nothing to burn");
@@ -217,16 +170,33 @@ int RunBurn(const Arguments& args) {
         return kExitFailed;
     }
 
-    InstallCancelHandler();
-    int32_t result = kOk;
-    {
-        TerminalProgress bar("Burning");
-        TerminalBurnWindow window(bar);
-        result = disc::BurnProject(project, options.fileSystem, options.volume, id,
-                                   parsed.Has("--eject") ? disc::EjectAfterBurn::Yes : disc::EjectAfterBurn::No,
-                                   parsed.Has("--close") ? disc::CloseMedia::Yes : disc::CloseMedia::No, &window);
+    // The recorder as the window names it, when it is one of those found.
+    std::vector<disc::RecorderInfo> found;
+    disc::EnumerateRecorders(found);
+    disc::RecorderInfo recorder{0, id, id};
+    for (const disc::RecorderInfo& r : found) {
+        if (r.uniqueId == id) recorder = r;
     }
-    if (result != kOk) return Failed("burn", result);
+    std::vector<std::string> paths;
+    for (const media::ProjectItem& item : project.Items) paths.push_back(item.path);
+    JobReportRecorder report(parsed.Has("--report"),
+                             DataDiscBurnReport(options.fileSystem, recorder.displayText, std::move(paths)));
+
+    projects::BurnJob job;
+    job.project = &project;
+    job.recorder = &recorder;
+    job.closeMedia = parsed.Has("--close") ? 1 : 0;
+    job.eject = parsed.Has("--eject") ? 1 : 0;
+    job.fileSystem = options.fileSystem;
+    job.volumeLabel = options.volume;
+    InstallCancelHandler();
+    projects::BurnJobResult outcome;
+    {
+        TerminalJobHost host;
+        outcome = projects::RunBurnJob(job, host);
+    }
+    if (outcome.result != kOk) return Failed("burn", outcome.result);
+    report.Completed();
     std::printf("Burned %zu item(s) to %s\n", project.Items.size(), id.c_str());
     return kExitOk;
 }
@@ -249,7 +219,7 @@ int RunErase(const Arguments& args) {
 }
 
 int RunIso(const Arguments& args) {
-    ParsedArguments parsed(args, {"--fs", "--volume", "--out"}, {});
+    ParsedArguments parsed(args, {"--fs", "--volume", "--out"}, {"--report"});
     if (!parsed.ok()) return UsageError(kIsoInfo, parsed.error());
     if (!parsed.Has("--out")) return UsageError(kIsoInfo, "--out is required");
     if (parsed.Positional().empty()) return UsageError(kIsoInfo, "nothing to put in the image");
@@ -259,6 +229,10 @@ int RunIso(const Arguments& args) {
     media::DiscProject project;
     if (!MakeProject(kIsoInfo, parsed.Positional(), project)) return kExitFailed;
 
+    std::vector<std::string> paths;
+    for (const media::ProjectItem& item : project.Items) paths.push_back(item.path);
+    JobReportRecorder report(parsed.Has("--report"),
+                             DataIsoReport(options.fileSystem, parsed.Value("--out"), std::move(paths)));
     std::shared_ptr<fsimage::DiscImageStream> stream;
     int32_t result = disc::BuildImage(project, options.fileSystem, options.volume, recorders::kMediaDisk, &stream);
     if (result != kOk) return Failed("image", result);
@@ -268,6 +242,7 @@ int RunIso(const Arguments& args) {
         result = disc::WriteImageFile(*stream, parsed.Value("--out"), &bar);
     }
     if (result != kOk) return Failed("iso", result);
+    report.Completed();
     std::printf("Wrote %s (%" PRIu64 " bytes)\n", parsed.Value("--out").c_str(), stream->Size());
     return kExitOk;
 }

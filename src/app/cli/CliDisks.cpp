@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CliReport.h"
 #include "imaging/DiskEnumerator.h"
 #include "imaging/DiskQueries.h"
 #include "imaging/FormatDuration.h"
+#include "imaging/ImageDestination.h"
 #include "imaging/SectorCopyJob.h"
 #include "reports/FormatSize.h"
 
@@ -20,9 +22,6 @@ namespace orvalis::cli {
 namespace {
 
 using imaging::VolumeRecord;
-
-constexpr uint64_t kFat32FileLimit = 4294967295;  // one byte short of 4 GiB
-constexpr uint64_t kFatFileLimit = 2147483648;
 
 std::string SizeText(uint64_t bytes) { return reports::FormatSize(static_cast<int64_t>(bytes)); }
 
@@ -104,7 +103,7 @@ int RunDisks(const Arguments& args) {
 
 int RunDiskImage(const Arguments& args);
 const CommandInfo kImageInfo{
-    "disk-image", "disk-image (--disk N | --entry N) --out FILE",
+    "disk-image", "disk-image (--disk N | --entry N) [--report] --out FILE",
     "Copy a whole disk or one entry of `disks` sector by sector into an image file", &RunDiskImage};
 const CommandRegistrar kDiskImage{kImageInfo};
 
@@ -113,34 +112,22 @@ int Refuse(const std::string& why) {
     return kExitFailed;
 }
 
-// The checks the byte-copy page makes before it starts an image, in their Linux form.
-int CheckDestination(const std::string& out, uint64_t size) {
-    struct stat info {};
-    if (::stat(out.c_str(), &info) == 0 && S_ISBLK(info.st_mode)) return kExitOk;  // a device
-    std::string fileSystem;
-    if (imaging::DriveFileSystem(out, fileSystem) == 0) {
-        std::string upper = fileSystem;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (upper.find("FAT32") != std::string::npos && size > kFat32FileLimit) {
-            return Refuse("a FAT32 file system holds no file of 4 GiB or more; the image is " +
-                          SizeText(size));
-        }
-        if (upper.find("FAT") != std::string::npos && upper.find("FAT32") == std::string::npos &&
-            size > kFatFileLimit) {
-            return Refuse("a FAT file system holds no file over 2 GiB; the image is " +
-                          SizeText(size));
-        }
-    }
+// The checks the byte-copy page makes before it starts an image.
+int CheckDestination(const std::string& out, uint64_t size, const imaging::ImageSource& source) {
     uint64_t freeBytes = 0;
-    if (imaging::DriveFreeBytes(out, freeBytes) == 0) {
-        // An existing image is emptied first, so its bytes count as free.
-        if (::stat(out.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            freeBytes += static_cast<uint64_t>(info.st_size);
-        }
-        if (freeBytes <= size) {
-            return Refuse("not enough free space for the image: it needs " + SizeText(size) +
-                          ", " + SizeText(freeBytes) + " are free");
-        }
+    switch (imaging::CheckImageDestination(out, size, source, &freeBytes)) {
+        case imaging::DestinationCheck::Ok: return kExitOk;
+        case imaging::DestinationCheck::OnImagedVolume:
+            return Refuse("the image may not be written to the volume being imaged");
+        case imaging::DestinationCheck::OnImagedDisk:
+            return Refuse("the image may not be written to the disk being imaged");
+        case imaging::DestinationCheck::TooLargeForFat32:
+            return Refuse("a FAT32 file system holds no file of 4 GiB or more; the image is " + SizeText(size));
+        case imaging::DestinationCheck::TooLargeForFat:
+            return Refuse("a FAT file system holds no file over 2 GiB; the image is " + SizeText(size));
+        case imaging::DestinationCheck::NotEnoughSpace:
+            return Refuse("not enough free space for the image: it needs " + SizeText(size) + ", " +
+                          SizeText(freeBytes) + " are free");
     }
     return kExitOk;
 }
@@ -163,7 +150,7 @@ int32_t OnPiece(void* context, int32_t percent, uint64_t sectorsDone, uint64_t t
 }
 
 int RunDiskImage(const Arguments& args) {
-    ParsedArguments parsed(args, {"--disk", "--entry", "--out"}, {});
+    ParsedArguments parsed(args, {"--disk", "--entry", "--out"}, {"--report"});
     if (!parsed.ok()) return UsageError(kImageInfo, parsed.error());
     if (!parsed.Positional().empty()) return UsageError(kImageInfo, "unexpected arguments");
     if (parsed.Has("--disk") == parsed.Has("--entry")) {
@@ -180,12 +167,10 @@ int RunDiskImage(const Arguments& args) {
     int32_t disk = number;
     uint64_t start = 0, count = 0, size = 0;
     std::string what;
+    VolumeRecord entry;
     if (wholeDisk) {
         if (imaging::DiskLength(disk, size) != 0) {
             return Refuse("there is no disk " + std::to_string(disk) + " (see orvalis-cli disks)");
-        }
-        if (imaging::PathOnDisk(out, disk)) {
-            return Refuse("the image may not be written to the disk being imaged");
         }
         what = "disk " + std::to_string(disk);
     } else {
@@ -200,27 +185,28 @@ int RunDiskImage(const Arguments& args) {
             return Refuse("there is no entry " + std::to_string(number) +
                           " (see orvalis-cli disks)");
         }
-        if (imaging::PathOnVolume(out, *it)) {
-            return Refuse("the image may not be written to the volume being imaged");
-        }
         uint32_t sectorSize = 0;
         if (int error = imaging::DiskSectorSize(it->DiskNumber, sectorSize)) {
             return JobFailed("reading the disk's sector size", error);
         }
+        entry = *it;
         disk = it->DiskNumber;
         start = it->StartSector;
         count = it->SectorCount;
         size = count * sectorSize;
         what = "entry " + std::to_string(number);
     }
-    if (int refused = CheckDestination(out, size)) return refused;
+    const imaging::ImageSource source{disk, wholeDisk ? nullptr : &entry};
+    if (int refused = CheckDestination(out, size, source)) return refused;
 
+    JobReportRecorder report(parsed.Has("--report"), DiskImageReport(out, what));
     CopyProgress progress{TerminalProgress("Imaging " + what)};
     imaging::SectorCopyJob job;
     job.Progress = &OnPiece;
     const ResultCode result = imaging::CopySectors(job, disk, start, count, out, &progress);
     progress.bar.Finish();
     if (result == kOk) {
+        report.Completed();
         std::printf("Wrote %llu sectors of %u bytes (%s) to %s\n",
                     static_cast<unsigned long long>(job.SectorCount), job.BytesPerSector,
                     SizeText(job.SectorCount * job.BytesPerSector).c_str(), out.c_str());

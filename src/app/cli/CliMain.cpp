@@ -9,8 +9,11 @@ using namespace orvalis::cli;
 
 static void PrintHelp(FILE* out) {
     std::fprintf(out,
-                 "usage: orvalis-cli COMMAND [ARGUMENTS]\n\n"
+                 "usage: orvalis-cli [--quiet] COMMAND [ARGUMENTS]\n"
+                 "       orvalis-cli --help | --version\n\n"
                  "Runs the jobs of Orvalis without a window. Ctrl-C cancels a running job.\n"
+                 "Long jobs show their progress on standard error; --quiet (also among a\n"
+                 "command's arguments) leaves it out.\n"
                  "Exit codes: 0 success, 1 the job failed, 2 bad usage.\n\nCommands:\n");
     for (const CommandInfo& c : Commands()) {
         std::fprintf(out, "  %s\n      %s\n", c.usage, c.summary);
@@ -18,18 +21,24 @@ static void PrintHelp(FILE* out) {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    int first = 1;
+    for (; first < argc && !std::strcmp(argv[first], kQuietOption); ++first) SetQuiet(true);
+    if (first >= argc) {
         PrintHelp(stderr);
         return kExitUsage;
     }
-    if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") ||
-        !std::strcmp(argv[1], "help")) {
+    const char* command = argv[first];
+    if (!std::strcmp(command, "--help") || !std::strcmp(command, "-h") || !std::strcmp(command, "help")) {
         PrintHelp(stdout);
         return kExitOk;
     }
+    if (!std::strcmp(command, "--version")) {
+        std::printf("orvalis-cli %s\n", ORVALIS_VERSION);
+        return kExitOk;
+    }
     for (const CommandInfo& c : Commands()) {
-        if (std::strcmp(c.name, argv[1]) != 0) continue;
-        Arguments args(argv + 2, argv + argc);
+        if (std::strcmp(c.name, command) != 0) continue;
+        Arguments args(argv + first + 1, argv + argc);
         for (const std::string& a : args) {
             if (a == "--help" || a == "-h") {
                 std::printf("usage: orvalis-cli %s\n%s\n", c.usage, c.summary);
@@ -39,7 +48,7 @@ int main(int argc, char** argv) {
         InstallCancelHandler();
         return c.run(args);
     }
-    std::fprintf(stderr, "orvalis-cli: unknown command \"%s\"\n\n", argv[1]);
+    std::fprintf(stderr, "orvalis-cli: unknown command \"%s\"\n\n", command);
     PrintHelp(stderr);
     return kExitUsage;
 }

@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "app/cli/CliCommand.h"
+#include "app/cli/CliJobHost.h"
+#include "app/cli/CliReport.h"
 #include "media/ArchiveToolState.h"
 #include "media/Authoring.h"
 #include "media/ClockTime.h"
@@ -20,6 +22,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LocalTime.h"
 #include "platform/Paths.h"
+#include "projects/BurnJob.h"
 
 namespace orvalis::cli {
 namespace {
@@ -30,24 +33,17 @@ int RunList(const Arguments& args);
 int RunToVideo(const Arguments& args);
 
 const CommandInfo kProbeInfo{"probe", "probe FILE", "Show a video's duration and frame size", &RunProbe};
-const CommandInfo kDvdFolderInfo{"dvd-folder", "dvd-folder --out DIR VIDEO...",
-                                 "Turn videos into a DVD-Video folder (VIDEO_TS, AUDIO_TS) under DIR",
+const CommandInfo kDvdFolderInfo{"dvd-folder", "dvd-folder [--report] --out DIR VIDEO...",
+                                 "Turn videos into a DVD-Video folder (VIDEO_TS, AUDIO_TS) in a dated folder under DIR",
                                  &RunDvdFolder};
 const CommandInfo kListInfo{"list", "list SOURCE [FOLDER]",
                             "List a folder of a DVD image or DVD folder (default: its root)", &RunList};
-const CommandInfo kToVideoInfo{"to-video", "to-video SOURCE --format MP4|MKV|AVI|MOV --out DIR",
+const CommandInfo kToVideoInfo{"to-video", "to-video SOURCE --format MP4|MKV|AVI|MOV [--report] --out DIR",
                                "Convert a DVD image or DVD folder into one video file in DIR", &RunToVideo};
 const CommandRegistrar kProbe{kProbeInfo};
 const CommandRegistrar kDvdFolder{kDvdFolderInfo};
 const CommandRegistrar kList{kListInfo};
 const CommandRegistrar kToVideo{kToVideoInfo};
-
-// What the main window does before the first media job: the application-data folder exists
-// and holds a fresh copy of the transcoder.
-void PrepareTools() {
-    platform::CreateFolderPath(platform::AppDataFolder());
-    media::StageTranscoder();
-}
 
 int RunProbe(const Arguments& args) {
     ParsedArguments parsed(args, {}, {});
@@ -55,7 +51,7 @@ int RunProbe(const Arguments& args) {
     if (parsed.Positional().size() != 1) return UsageError(kProbeInfo, "one video file expected");
     const std::string& file = parsed.Positional()[0];
     if (!platform::IsRegularFile(file)) return UsageError(kProbeInfo, "no such file: " + file);
-    PrepareTools();
+    media::PrepareTools();
     media::DiscProject project;
     const std::string duration = media::ProbeVideo(project, file);
     if (duration.empty()) return JobFailed("probe of " + file, kInvalidInput);
@@ -67,7 +63,7 @@ int RunProbe(const Arguments& args) {
 }
 
 int RunDvdFolder(const Arguments& args) {
-    ParsedArguments parsed(args, {"--out"}, {});
+    ParsedArguments parsed(args, {"--out"}, {"--report"});
     if (!parsed.ok()) return UsageError(kDvdFolderInfo, parsed.error());
     const std::string out = parsed.Value("--out");
     if (out.empty()) return UsageError(kDvdFolderInfo, "--out DIR is needed");
@@ -79,32 +75,23 @@ int RunDvdFolder(const Arguments& args) {
         project.Items.push_back({0, platform::FileSize(video).value_or(0), video});
     }
     if (!platform::CreateFolderPath(out)) return JobFailed("making " + out, kCannotSetUp);
-    PrepareTools();
+    media::PrepareTools();
 
-    ResultCode result;
+    // The DVD-folder job of the disc page: transcoding, then authoring into a dated folder.
+    projects::BurnJob job;
+    job.project = &project;
+    job.mode = projects::kJobSaveAsFolder;
+    job.outputFolder = out;
+    JobReportRecorder report(parsed.Has("--report"), DvdFolderReport(job.fileSystem, parsed.Positional()));
+    projects::BurnJobResult outcome;
     {
-        TerminalProgress transcoding("Transcoding");
-        result = media::TranscodeForDvd(project, transcoding);
+        TerminalJobHost host;
+        outcome = projects::RunBurnJob(job, host);
     }
-    if (result == kJobCancelled) return JobFailed("dvd-folder", result);
-
-    // A dated folder for this job, as the DVD-folder job of the disc page makes it.
-    platform::LocalTime now = platform::Now();
-    char name[64];
-    std::snprintf(name, sizeof name, "%04d-%02d-%02d-%02d-%02d-%02d-%02d", now.year, now.month, now.day,
-                  now.hour, now.minute, now.second, now.milliseconds);
-    const std::string folder = platform::JoinPath(out, name);
-    if (!platform::CreateFolderPath(folder)) return JobFailed("making " + folder, kCannotSetUp);
-    {
-        TerminalProgress authoring("Authoring  ");
-        result = media::AuthorDvdFolder(project, authoring, folder);
-    }
-    if (result == kOk && platform::ListFolder(folder).empty()) result = kAuthoringError;
-    if (result != kOk) {
-        rmdir(folder.c_str());  // only when the tool left nothing in it
-        return JobFailed("dvd-folder", result);
-    }
-    std::printf("%s\n", folder.c_str());
+    if (outcome.result != kOk) return JobFailed("dvd-folder", outcome.result);
+    report.Fields().fileLocation = outcome.resultPath;
+    report.Completed();
+    std::printf("%s\n", outcome.resultPath.c_str());
     return kExitOk;
 }
 
@@ -126,7 +113,7 @@ int RunList(const Arguments& args) {
         const std::string path = folder == "/" ? source : platform::JoinPath(source, folder);
         if (media::ListDiskFolder(path, entries) == 0) return JobFailed("listing " + path, kCannotSetUp);
     } else {
-        platform::CreateFolderPath(platform::AppDataFolder());
+        platform::CreateFolderPath(platform::AppCacheFolder());
         media::ArchiveToolState state;
         if (media::ListIsoFolder(state, folder, source, entries) != 0) {
             return JobFailed("listing " + source, kCannotSetUp);
@@ -141,7 +128,7 @@ int RunList(const Arguments& args) {
 }
 
 int RunToVideo(const Arguments& args) {
-    ParsedArguments parsed(args, {"--format", "--out"}, {});
+    ParsedArguments parsed(args, {"--format", "--out"}, {"--report"});
     if (!parsed.ok()) return UsageError(kToVideoInfo, parsed.error());
     if (parsed.Positional().size() != 1) return UsageError(kToVideoInfo, "one SOURCE expected");
     const std::string& source = parsed.Positional()[0];
@@ -156,8 +143,9 @@ int RunToVideo(const Arguments& args) {
     if (out.empty()) return UsageError(kToVideoInfo, "--out DIR is needed");
     if (!platform::PathExists(source)) return UsageError(kToVideoInfo, "no such image or folder: " + source);
     if (!platform::CreateFolderPath(out)) return JobFailed("making " + out, kCannotSetUp);
-    PrepareTools();
+    media::PrepareTools();
 
+    JobReportRecorder report(parsed.Has("--report"), ToVideoReport(out, source));
     std::string output;
     ResultCode result;
     {
@@ -173,6 +161,7 @@ int RunToVideo(const Arguments& args) {
         if (CancelRequested()) result = kJobCancelled;
         return JobFailed("to-video", result);
     }
+    report.Completed();
     std::printf("%s\n", output.c_str());
     return kExitOk;
 }

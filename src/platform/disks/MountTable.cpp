@@ -27,6 +27,21 @@ std::string DecodeMountField(const std::string& field) {
     return out;
 }
 
+namespace {
+
+bool HasOption(const std::string& options, const std::string& option) {
+    std::istringstream in(options);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        if (item == option) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool MountEntry::ReadOnly() const { return HasOption(mountOptions, "ro") || HasOption(superOptions, "ro"); }
+
 MountTable MountTable::Parse(const std::string& text) {
     MountTable table;
     std::istringstream lines(text);
@@ -58,8 +73,10 @@ MountTable MountTable::Parse(const std::string& text) {
         entry.minor = static_cast<unsigned>(minor);
         entry.root = DecodeMountField(parts[3]);
         entry.mountPoint = DecodeMountField(parts[4]);
+        entry.mountOptions = parts[5];
         entry.fsType = parts[dash + 1];
         if (dash + 2 < parts.size()) entry.source = DecodeMountField(parts[dash + 2]);
+        if (dash + 3 < parts.size()) entry.superOptions = parts[dash + 3];
         table.entries_.push_back(std::move(entry));
     }
     return table;
@@ -115,19 +132,6 @@ const MountEntry* MountTable::FindPath(const std::string& path) const {
         if (!best || entry.mountPoint.size() >= best->mountPoint.size()) best = &entry;
     }
     return best;
-}
-
-std::string NearestExistingPath(const std::string& path) {
-    std::string current = path;
-    while (!current.empty()) {
-        struct stat info {};
-        if (::stat(current.c_str(), &info) == 0) return current;
-        size_t slash = current.find_last_of('/');
-        if (slash == std::string::npos) return PathExists(".") ? "." : std::string{};
-        if (slash == 0) return "/";
-        current.resize(slash);
-    }
-    return {};
 }
 
 }  // namespace orvalis::platform

@@ -16,6 +16,11 @@ struct MountEntry {
     std::string mountPoint;  // escapes (\040 for a space, ...) already decoded
     std::string fsType;      // "ext4", "vfat", "fuseblk", ...
     std::string source;      // "/dev/sda1", or a name such as "tmpfs"
+    std::string mountOptions;  // per mount ("rw,nosuid,..."), as listed
+    std::string superOptions;  // of the file system itself, as listed
+
+    // Mounted read-only, by the mount or by its file system.
+    bool ReadOnly() const;
 };
 
 // The mounts of this process's mount namespace, in the order the kernel lists them.
@@ -46,10 +51,6 @@ private:
 
 // "\040" and friends of mountinfo back to their bytes.
 std::string DecodeMountField(const std::string& field);
-
-// The nearest existing folder or file at or above path (the path itself when it exists);
-// empty when nothing along it exists.
-std::string NearestExistingPath(const std::string& path);
 
 // realpath(3) as a string; the input itself when it cannot be resolved.
 std::string ResolvedPath(const std::string& path);

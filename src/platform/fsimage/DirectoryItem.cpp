@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/fsimage/FileSystemImage.h"
@@ -17,11 +18,11 @@ constexpr size_t kMaxNameBytes = 255;
 
 uint64_t BlocksOf(uint64_t bytes) { return (bytes + kBlockSize - 1) / kBlockSize; }
 
-ItemCounts FileCost(const std::string& name, const FileItem& file) {
+ItemCounts FileCost(const FileEntry& file) {
     ItemCounts c;
     c.files = 1;
     c.dataBlocks = BlocksOf(file.size);
-    c.nameBytes = name.size();
+    c.nameBytes = file.nameLength;
     return c;
 }
 
@@ -32,19 +33,29 @@ ItemCounts DirCost(const std::string& name, const DirectoryItem& dir) {
     return c;
 }
 
+const FileEntry* FileNamed(const DirectoryItem& dir, std::string_view name) {
+    const FileEntry* first = dir.Files().data();
+    const FileEntry* last = first + dir.Files().size();
+    const FileEntry* at = std::lower_bound(first, last, name, [&dir](const FileEntry& f, std::string_view n) {
+        return dir.NameOf(f) < n;
+    });
+    return at != last && dir.NameOf(*at) == name ? at : nullptr;
+}
+
 // What of `existing` the merge of `incoming` replaces, counted as the incoming side counts.
 ItemCounts Replaced(const DirectoryItem& existing, const DirectoryItem& incoming) {
     ItemCounts removed;
-    for (const auto& [name, file] : incoming.Files()) {
-        if (auto f = existing.Files().find(name); f != existing.Files().end()) {
-            removed += FileCost(name, f->second);
+    for (const FileEntry& file : incoming.Files()) {
+        const std::string name(incoming.NameOf(file));
+        if (const FileEntry* f = FileNamed(existing, name)) {
+            removed += FileCost(*f);
         } else if (auto d = existing.Directories().find(name); d != existing.Directories().end()) {
             removed += DirCost(name, *d->second);
         }
     }
     for (const auto& [name, dir] : incoming.Directories()) {
-        if (auto f = existing.Files().find(name); f != existing.Files().end()) {
-            removed += FileCost(name, f->second);
+        if (const FileEntry* f = FileNamed(existing, name)) {
+            removed += FileCost(*f);
         } else if (auto d = existing.Directories().find(name); d != existing.Directories().end()) {
             ItemCounts same;
             same.directories = 1;
@@ -75,13 +86,23 @@ ItemCounts& ItemCounts::operator-=(const ItemCounts& o) {
 }
 
 DirectoryItem::DirectoryItem(std::string name, int64_t modificationTime, FileSystemImage* image)
-    : name_(std::move(name)), mtime_(modificationTime), image_(image) {}
+    : name_(std::move(name)), mtime_(modificationTime), image_(image), names_(std::make_shared<std::string>()) {}
 
 ItemCounts DirectoryItem::Count() const {
     ItemCounts c;
-    for (const auto& [name, file] : files_) c += FileCost(name, file);
+    for (const FileEntry& file : files_) c += FileCost(file);
     for (const auto& [name, dir] : dirs_) c += DirCost(name, *dir);
     return c;
+}
+
+std::vector<FileEntry>::const_iterator DirectoryItem::FindFile(std::string_view name) const {
+    return std::lower_bound(files_.begin(), files_.end(), name,
+                            [this](const FileEntry& f, std::string_view n) { return NameOf(f) < n; });
+}
+
+bool DirectoryItem::HasFile(std::string_view name) const {
+    auto it = FindFile(name);
+    return it != files_.end() && NameOf(*it) == name;
 }
 
 ResultCode DirectoryItem::CheckNewName(const std::string& name) const {
@@ -89,7 +110,7 @@ ResultCode DirectoryItem::CheckNewName(const std::string& name) const {
         name.find('/') != std::string::npos || name.find('\0') != std::string::npos) {
         return kFsiInvalidPath;
     }
-    if (files_.count(name) || dirs_.count(name)) return kFsiDupName;
+    if (HasFile(name) || dirs_.count(name)) return kFsiDupName;
     return kOk;
 }
 
@@ -103,13 +124,50 @@ ResultCode DirectoryItem::Grow(const ItemCounts& added, const ItemCounts& remove
     return kOk;
 }
 
+std::string& DirectoryItem::WritableNames() {
+    // A store still shared with a result image is copied; the result keeps the old one.
+    if (names_.use_count() > 1) names_ = std::make_shared<std::string>(*names_);
+    return *names_;
+}
+
+uint32_t DirectoryItem::SourceIndex(FileSource source) {
+    // Files found together in one folder share its entry.
+    if (source.folder && !sources_.empty() && sources_.back().folder == source.folder) {
+        return uint32_t(sources_.size() - 1);
+    }
+    sources_.push_back(std::move(source));
+    return uint32_t(sources_.size() - 1);
+}
+
+ResultCode DirectoryItem::Insert(const std::string& name, FileSource source, uint64_t size,
+                                 int64_t modificationTime) {
+    if (ResultCode rc = CheckNewName(name); rc != kOk) return rc;
+    FileEntry file;
+    file.nameLength = uint16_t(name.size());
+    file.size = size;
+    file.modificationTime = modificationTime;
+    if (ResultCode rc = Grow(FileCost(file), {}); rc != kOk) return rc;
+    // Where it goes is looked up before the store changes: NameOf reads the current store.
+    const size_t at = size_t(FindFile(name) - files_.begin());
+    std::string& names = WritableNames();
+    file.nameOffset = uint32_t(names.size());
+    names += name;
+    file.source = SourceIndex(std::move(source));
+    files_.insert(files_.begin() + ptrdiff_t(at), file);
+    return kOk;
+}
+
 ResultCode DirectoryItem::AddFile(const std::string& name, std::shared_ptr<InputStream> stream) {
     if (!stream) return kPointerInvalid;
-    if (ResultCode rc = CheckNewName(name); rc != kOk) return rc;
-    FileItem file{stream, stream->Size(), stream->ModificationTime()};
-    if (ResultCode rc = Grow(FileCost(name, file), {}); rc != kOk) return rc;
-    files_.emplace(name, std::move(file));
-    return kOk;
+    const uint64_t size = stream->Size();
+    const int64_t mtime = stream->ModificationTime();
+    return Insert(name, FileSource{std::move(stream), nullptr}, size, mtime);
+}
+
+ResultCode DirectoryItem::AddFolderFile(const std::string& name, const std::shared_ptr<const std::string>& folder,
+                                        uint64_t size, int64_t modificationTime) {
+    if (!folder) return kPointerInvalid;
+    return Insert(name, FileSource{nullptr, folder}, size, modificationTime);
 }
 
 ResultCode DirectoryItem::AddDirectory(const std::string& name) {
@@ -148,15 +206,35 @@ ResultCode DirectoryItem::AddTree(const std::string& sourceFolder, BaseFolder ba
 }
 
 void DirectoryItem::Merge(DirectoryItem& other) {
-    for (auto& [name, file] : other.files_) {
-        dirs_.erase(name);
-        files_[name] = std::move(file);
+    for (const auto& [name, dir] : other.dirs_) {
+        if (auto it = FindFile(name); it != files_.end() && NameOf(*it) == name) files_.erase(it);
+    }
+    if (!other.files_.empty()) {
+        // Both lists are in name order: one pass makes the merged list, and a file coming in
+        // replaces a file or folder of the same name.
+        std::string& names = WritableNames();
+        const uint32_t sourceBase = uint32_t(sources_.size());
+        sources_.insert(sources_.end(), other.sources_.begin(), other.sources_.end());
+        std::vector<FileEntry> merged;
+        merged.reserve(files_.size() + other.files_.size());
+        auto mine = files_.begin();
+        for (const FileEntry& theirs : other.files_) {
+            const std::string_view name = other.NameOf(theirs);
+            while (mine != files_.end() && NameOf(*mine) < name) merged.push_back(*mine++);
+            if (mine != files_.end() && NameOf(*mine) == name) ++mine;
+            dirs_.erase(std::string(name));
+            FileEntry file = theirs;
+            file.nameOffset = uint32_t(names.size());
+            names += name;
+            file.source = sourceBase + theirs.source;
+            merged.push_back(file);
+        }
+        merged.insert(merged.end(), mine, files_.end());
+        files_ = std::move(merged);
     }
     for (auto& [name, dir] : other.dirs_) {
-        files_.erase(name);
         auto it = dirs_.find(name);
         if (it == dirs_.end()) {
-            dir->image_ = image_;
             // Folders further down still point at no image; give them this one.
             struct Adopt {
                 static void Run(DirectoryItem& d, FileSystemImage* image) {
@@ -172,6 +250,7 @@ void DirectoryItem::Merge(DirectoryItem& other) {
         }
     }
     other.files_.clear();
+    other.sources_.clear();
     other.dirs_.clear();
 }
 

@@ -80,9 +80,11 @@ Result<size_t> FileInputStream::ReadAt(uint64_t offset, void* buffer, size_t cou
     return done;
 }
 
-void FileInputStream::Prefetch() {
-    platform::UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd) ::posix_fadvise(fd.get(), 0, static_cast<off_t>(std::min(size_, kReadAhead)), POSIX_FADV_WILLNEED);
+void FileInputStream::Prefetch() { PrefetchPath(path_, size_); }
+
+void FileInputStream::PrefetchPath(const std::string& path, uint64_t size) {
+    platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd) ::posix_fadvise(fd.get(), 0, static_cast<off_t>(std::min(size, kReadAhead)), POSIX_FADV_WILLNEED);
 }
 
 void FileInputStream::Release() {

@@ -25,6 +25,8 @@ public:
     Result<size_t> ReadAt(uint64_t offset, void* buffer, size_t count) override;
     void Release() override;
     void Prefetch() override;
+    // Asks the OS to fetch the first bytes of a file (up to `size`) without keeping it open.
+    static void PrefetchPath(const std::string& path, uint64_t size);
 
 private:
     ResultCode EnsureOpen();

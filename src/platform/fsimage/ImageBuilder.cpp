@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
-#include "platform/fsimage/BuildNode.h"
 #include "platform/fsimage/DirectoryItem.h"
 #include "platform/fsimage/FsiResults.h"
 #include "platform/fsimage/ImageLayout.h"
@@ -17,37 +17,75 @@ namespace {
 
 constexpr uint32_t kFirstDescriptor = 16;
 constexpr uint64_t kMaxPathTableDirs = 65535;
-constexpr uint64_t kFirstUniqueId = 16;  // 1 to 15 are reserved; the root has 0
+// Room for the volume descriptors, anchors and the file set beside the folders' records.
+constexpr size_t kDescriptorBytes = 64 * kBlockSize;
+
+// The identifiers each file system gives: ISO 9660, Joliet, UDF.
+enum NameKind : int { kIsoName = kIsoPrimary, kJolietName = kIsoJoliet, kUdfName = 2, kNameKinds = 3 };
 
 uint32_t Blocks(uint64_t bytes) { return uint32_t((bytes + kBlockSize - 1) / kBlockSize); }
 
-bool EqualsNoCase(const std::string& a, const char* b) {
-    std::string upper;
-    for (char c : a) upper.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
-    return upper == b;
+bool EqualsNoCase(std::string_view a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != 0; ++i) {
+        const char c = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 'a' + 'A') : a[i];
+        if (c != b[i]) return false;
+    }
+    return i == a.size() && b[i] == 0;
 }
+
+// One file or folder of the image being laid out. An image may hold millions, so a node keeps
+// only what every item needs; its name points into the tree's name stores, and what only
+// folders need lies in a Folder.
+struct Node {
+    std::string_view name;
+    uint64_t size = 0;
+    int64_t modificationTime = 0;
+    uint32_t parent = 0;     // node of the folder holding it
+    uint32_t dataBlock = 0;  // files: absolute block of the data
+    uint32_t ref = 0;        // files: index of the layout's source; folders: index of the Folder
+    uint32_t names = 0;      // files: index of the layout's name store
+    bool directory = false;
+};
+
+// What a folder adds: its children (nodes numbered together), where its records lie.
+struct Folder {
+    uint32_t node = 0;
+    uint32_t firstChild = 0;
+    uint32_t childCount = 0;
+    uint32_t isoDirBlock[2] = {0, 0};
+    uint32_t isoDirSize[2] = {0, 0};
+    uint16_t isoDirNumber[2] = {0, 0};
+    uint32_t udfDirBlock = 0;
+    uint32_t udfDirSize = 0;
+};
 
 class Builder {
 public:
     Builder(FsiFileSystems fs, const std::string& volumeName, int64_t now)
         : iso_(fs & kFsiFileSystemISO9660), joliet_(fs & kFsiFileSystemJoliet),
-          udf_(fs & kFsiFileSystemUDF), volumeName_(volumeName), now_(now) {}
+          udf_(fs & kFsiFileSystemUDF), volumeName_(volumeName), now_(now),
+          layout_(std::make_shared<ImageLayout>()) {}
 
     Result<std::shared_ptr<ImageLayout>> Run(const DirectoryItem& root) {
         using R = Result<std::shared_ptr<ImageLayout>>;
-        BuildNode top;
+        const ItemCounts counts = root.Count();
+        nodes_.reserve(counts.files + counts.directories + 1);
+        folders_.reserve(counts.directories + 1);
+        Node top;
         top.directory = true;
         top.modificationTime = root.ModificationTime() ? root.ModificationTime() : now_;
-        nodes_.push_back(std::move(top));
+        nodes_.push_back(top);
+        folders_.push_back(Folder{});
         Flatten(root, 0);
         if (ResultCode rc = Name(); rc != kOk) return R::Failure(rc, "no unique name");
         for (int v = 0; v < 2; ++v) {
             if (HasVolume(v) && DirOrder(v) > kMaxPathTableDirs) return R::Failure(kFsiTooManyDirs);
         }
-        for (const BuildNode& n : nodes_) {
+        for (const Node& n : nodes_) {
             if (!n.directory && (n.size + UdfWriter::kMaxExtent - 1) / UdfWriter::kMaxExtent >
                                     UdfWriter::kMaxExtentsPerEntry) {
-                return R::Failure(kFsiDataTooBig, n.name + " is too large");
+                return R::Failure(kFsiDataTooBig, std::string(n.name) + " is too large");
             }
         }
         Allocate();
@@ -57,101 +95,189 @@ public:
 
 private:
     bool HasVolume(int v) const { return v == kIsoPrimary ? iso_ : joliet_; }
+    bool HasNames(int kind) const { return kind == kUdfName ? udf_ : HasVolume(kind); }
 
-    void Flatten(const DirectoryItem& dir, int32_t self) {
-        // Files and folders together, in the order of their names.
+    std::string_view Id(int kind, uint32_t node) const {
+        const std::vector<uint32_t>& start = idStart_[kind];
+        return std::string_view(ids_[kind]).substr(start[node], start[node + 1] - start[node]);
+    }
+
+    // Numbers the children of each folder together, in the order of their names (files and
+    // folders mixed), folder after folder down the tree.
+    void Flatten(const DirectoryItem& dir, uint32_t folder) {
+        const uint32_t self = folders_[folder].node;
+        const uint32_t first = uint32_t(nodes_.size());
+        uint32_t names = 0, sourceBase = 0;
+        if (!dir.Files().empty()) {
+            names = layout_->AddNameStore(dir.Names());
+            sourceBase = layout_->SourceCount();
+            for (const FileSource& source : dir.Sources()) layout_->AddSource(source);
+        }
+        std::vector<std::pair<uint32_t, const DirectoryItem*>> subfolders;
         auto f = dir.Files().begin();
         auto d = dir.Directories().begin();
         while (f != dir.Files().end() || d != dir.Directories().end()) {
-            bool takeFile = d == dir.Directories().end() ||
-                            (f != dir.Files().end() && f->first < d->first);
-            BuildNode node;
+            const bool takeFile = d == dir.Directories().end() ||
+                                  (f != dir.Files().end() && dir.NameOf(*f) < std::string_view(d->first));
+            Node node;
             node.parent = self;
-            int32_t index = int32_t(nodes_.size());
             if (takeFile) {
-                node.name = f->first;
-                node.stream = f->second.stream;
-                node.size = f->second.size;
-                node.modificationTime = f->second.modificationTime;
-                nodes_.push_back(std::move(node));
-                nodes_[size_t(self)].children.push_back(index);
+                node.name = dir.NameOf(*f);
+                node.size = f->size;
+                node.modificationTime = f->modificationTime;
+                node.ref = sourceBase + f->source;
+                node.names = names;
                 ++f;
             } else {
                 node.name = d->first;
                 node.directory = true;
                 node.modificationTime = d->second->ModificationTime() ? d->second->ModificationTime() : now_;
-                nodes_.push_back(std::move(node));
-                nodes_[size_t(self)].children.push_back(index);
-                Flatten(*d->second, index);
+                subfolders.emplace_back(uint32_t(nodes_.size()), d->second.get());
                 ++d;
             }
+            nodes_.push_back(node);
+        }
+        folders_[folder].firstChild = first;
+        folders_[folder].childCount = uint32_t(nodes_.size()) - first;
+        for (const auto& [node, item] : subfolders) {
+            const uint32_t index = uint32_t(folders_.size());
+            Folder sub;
+            sub.node = node;
+            folders_.push_back(sub);
+            nodes_[node].ref = index;
+            Flatten(*item, index);
         }
     }
 
+    // Gives every node its identifier in each file system. Folders are numbered in the order
+    // their children were, so the identifiers are appended in node order.
     ResultCode Name() {
-        for (size_t i = 0; i < nodes_.size(); ++i) {
-            BuildNode& dir = nodes_[i];
-            if (!dir.directory) continue;
-            std::vector<ImageNames::Entry> entries;
-            for (int32_t c : dir.children) entries.push_back({nodes_[size_t(c)].name, nodes_[size_t(c)].directory});
+        for (int kind = 0; kind < kNameKinds; ++kind) {
+            // The root has no identifier: it begins and ends at 0.
+            if (HasNames(kind)) idStart_[kind].assign(2, 0);
+        }
+        std::vector<ImageNames::Entry> entries;
+        for (const Folder& dir : folders_) {
+            entries.clear();
+            for (uint32_t c = dir.firstChild; c < dir.firstChild + dir.childCount; ++c) {
+                entries.push_back({std::string(nodes_[c].name), nodes_[c].directory});
+            }
             if (iso_) {
                 auto names = ImageNames::IsoNames(entries);
                 if (!names.ok()) return names.code();
-                for (size_t k = 0; k < dir.children.size(); ++k) {
-                    BuildNode& child = nodes_[size_t(dir.children[k])];
-                    child.isoId[kIsoPrimary] = (*names)[k] + (child.directory ? "" : ";1");
+                for (size_t k = 0; k < entries.size(); ++k) {
+                    AppendId(kIsoName, (*names)[k] + (entries[k].directory ? "" : ";1"));
                 }
-                dir.isoOrder[kIsoPrimary] = dir.children;
-                std::sort(dir.isoOrder[kIsoPrimary].begin(), dir.isoOrder[kIsoPrimary].end(), [&](int32_t a, int32_t b) {
-                    return IsoWriter::IdentifierLess(nodes_[size_t(a)].isoId[kIsoPrimary], nodes_[size_t(b)].isoId[kIsoPrimary]);
-                });
             }
             if (joliet_) {
                 auto names = ImageNames::JolietNames(entries);
                 if (!names.ok()) return names.code();
-                for (size_t k = 0; k < dir.children.size(); ++k) {
-                    BuildNode& child = nodes_[size_t(dir.children[k])];
-                    child.isoId[kIsoJoliet] = IsoWriter::Ucs2((*names)[k] + (child.directory ? u"" : u";1"));
+                for (size_t k = 0; k < entries.size(); ++k) {
+                    AppendId(kJolietName, IsoWriter::Ucs2((*names)[k] + (entries[k].directory ? u"" : u";1")));
                 }
-                dir.isoOrder[kIsoJoliet] = dir.children;
-                std::sort(dir.isoOrder[kIsoJoliet].begin(), dir.isoOrder[kIsoJoliet].end(), [&](int32_t a, int32_t b) {
-                    return nodes_[size_t(a)].isoId[kIsoJoliet] < nodes_[size_t(b)].isoId[kIsoJoliet];
-                });
             }
             if (udf_) {
                 auto names = ImageNames::UdfNames(entries);
                 if (!names.ok()) return names.code();
-                for (size_t k = 0; k < dir.children.size(); ++k) {
-                    nodes_[size_t(dir.children[k])].udfId = ImageNames::UdfCompressed((*names)[k]);
+                for (size_t k = 0; k < entries.size(); ++k) {
+                    const std::vector<uint8_t> id = ImageNames::UdfCompressed((*names)[k]);
+                    AppendId(kUdfName, std::string(id.begin(), id.end()));
+                }
+            }
+        }
+        // Each volume lists a folder's children in its own order.
+        for (int v = 0; v < 2; ++v) {
+            if (!HasVolume(v)) continue;
+            std::vector<uint32_t>& order = isoOrder_[v];
+            order.resize(nodes_.size());
+            for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+            for (const Folder& dir : folders_) {
+                auto first = order.begin() + dir.firstChild;
+                auto last = first + dir.childCount;
+                if (v == kIsoPrimary) {
+                    std::sort(first, last, [&](uint32_t a, uint32_t b) {
+                        return IsoWriter::IdentifierLess(Id(kIsoName, a), Id(kIsoName, b));
+                    });
+                } else {
+                    std::sort(first, last, [&](uint32_t a, uint32_t b) { return Id(kJolietName, a) < Id(kJolietName, b); });
                 }
             }
         }
         return kOk;
     }
 
+    void AppendId(int kind, const std::string& id) {
+        ids_[kind] += id;
+        idStart_[kind].push_back(uint32_t(ids_[kind].size()));
+    }
+
     // Folders level by level, each level in the order of its parents and then of the
     // volume's sorting, as the path table lists them.
     size_t DirOrder(int v) {
-        std::vector<int32_t>& order = dirOrder_[v];
+        std::vector<uint32_t>& order = dirOrder_[v];
         order.clear();
-        std::deque<int32_t> queue{0};
+        std::deque<uint32_t> queue{0};
         while (!queue.empty()) {
-            int32_t d = queue.front();
+            const uint32_t f = queue.front();
             queue.pop_front();
-            nodes_[size_t(d)].isoDirNumber[v] = uint16_t(order.size() + 1);
-            order.push_back(d);
-            for (int32_t c : nodes_[size_t(d)].isoOrder[v]) {
-                if (nodes_[size_t(c)].directory) queue.push_back(c);
+            folders_[f].isoDirNumber[v] = uint16_t(order.size() + 1);
+            order.push_back(f);
+            const Folder& dir = folders_[f];
+            for (uint32_t k = dir.firstChild; k < dir.firstChild + dir.childCount; ++k) {
+                const Node& child = nodes_[isoOrder_[v][k]];
+                if (child.directory) queue.push_back(child.ref);
             }
         }
         return order.size();
     }
 
-    uint32_t UdfDirSize(const BuildNode& dir) const {
+    const Folder& FolderOf(const Node& n) const { return folders_[n.ref]; }
+
+    // The records of one folder in the volume, padded to whole blocks, into out.
+    void IsoDirectory(uint32_t f, int v, std::vector<uint8_t>& out) const {
+        out.clear();
+        const Folder& self = folders_[f];
+        const Node& node = nodes_[self.node];
+        const Folder& parent = FolderOf(nodes_[node.parent]);
+        const int64_t parentTime = nodes_[node.parent].modificationTime;
+        IsoWriter::AppendRecord(out, self.isoDirBlock[v], self.isoDirSize[v], node.modificationTime,
+                                IsoWriter::kFlagDirectory, std::string_view("\0", 1));
+        IsoWriter::AppendRecord(out, parent.isoDirBlock[v], parent.isoDirSize[v], parentTime,
+                                IsoWriter::kFlagDirectory, std::string_view("\1", 1));
+        for (uint32_t k = self.firstChild; k < self.firstChild + self.childCount; ++k) {
+            const uint32_t c = isoOrder_[v][k];
+            const Node& child = nodes_[c];
+            if (child.directory) {
+                const Folder& sub = FolderOf(child);
+                IsoWriter::AppendRecord(out, sub.isoDirBlock[v], sub.isoDirSize[v], child.modificationTime,
+                                        IsoWriter::kFlagDirectory, Id(v, c));
+            } else {
+                IsoWriter::AppendFileRecords(out, child.dataBlock, child.size, child.modificationTime, Id(v, c));
+            }
+        }
+        IsoWriter::PadToBlock(out);
+    }
+
+    void PathTable(int v, bool bigEndian, std::vector<uint8_t>& out) const {
+        out.clear();
+        for (uint32_t f : dirOrder_[v]) {
+            const Folder& dir = folders_[f];
+            const Node& node = nodes_[dir.node];
+            const std::string_view id = f == 0 ? std::string_view("\0", 1) : Id(v, dir.node);
+            IsoWriter::AppendPathRecord(out, id, dir.isoDirBlock[v], FolderOf(nodes_[node.parent]).isoDirNumber[v],
+                                        bigEndian);
+        }
+    }
+
+    uint32_t UdfDirSize(const Folder& dir) const {
         size_t size = UdfWriter::IdentifierSize(0);
-        for (int32_t c : dir.children) size += UdfWriter::IdentifierSize(nodes_[size_t(c)].udfId.size());
+        for (uint32_t c = dir.firstChild; c < dir.firstChild + dir.childCount; ++c) {
+            size += UdfWriter::IdentifierSize(Id(kUdfName, c).size());
+        }
         return uint32_t(size);
     }
+
+    uint32_t UdfEntryBlock(uint32_t node) const { return entryStart_ - partitionStart_ + node; }
 
     void Allocate() {
         uint64_t next = kFirstDescriptor;
@@ -162,9 +288,11 @@ private:
             vrsBlock_ = uint32_t(next);
             next = UdfWriter::kAnchorBlock + 1;
         }
+        std::vector<uint8_t> scratch;
         for (int v = 0; v < 2; ++v) {
             if (!HasVolume(v)) continue;
-            pathTableSize_[v] = uint32_t(IsoWriter::PathTable(nodes_, dirOrder_[v], v, false).size());
+            PathTable(v, false, scratch);
+            pathTableSize_[v] = uint32_t(scratch.size());
             lPath_[v] = uint32_t(next);
             next += Blocks(pathTableSize_[v]);
             mPath_[v] = uint32_t(next);
@@ -172,47 +300,52 @@ private:
         }
         for (int v = 0; v < 2; ++v) {
             if (!HasVolume(v)) continue;
-            for (int32_t d : dirOrder_[v]) {
-                BuildNode& dir = nodes_[size_t(d)];
-                dir.isoDirSize[v] = uint32_t(IsoWriter::Directory(nodes_, d, v).size());
+            for (uint32_t f : dirOrder_[v]) {
+                IsoDirectory(f, v, scratch);
+                Folder& dir = folders_[f];
+                dir.isoDirSize[v] = uint32_t(scratch.size());
                 dir.isoDirBlock[v] = uint32_t(next);
                 next += Blocks(dir.isoDirSize[v]);
+                metadataBytes_ += scratch.size();
             }
+            metadataBytes_ += 2 * size_t(pathTableSize_[v]);
         }
         if (udf_) {
             partitionStart_ = uint32_t(next);
             next += 2;  // file set descriptor and its terminator
             entryStart_ = uint32_t(next);
-            for (size_t i = 0; i < nodes_.size(); ++i) nodes_[i].udfEntryBlock = uint32_t(next + i - partitionStart_);
             next += nodes_.size();
-            for (BuildNode& n : nodes_) {
-                if (!n.directory) continue;
-                n.udfDirSize = UdfDirSize(n);
-                n.udfDirBlock = uint32_t(next - partitionStart_);
-                next += Blocks(n.udfDirSize);
+            for (Folder& dir : folders_) {
+                dir.udfDirSize = UdfDirSize(dir);
+                dir.udfDirBlock = uint32_t(next - partitionStart_);
+                next += Blocks(dir.udfDirSize);
+                metadataBytes_ += dir.udfDirSize;
             }
         }
         // File data: the DVD-Video files first, together and by name, then the rest in
         // tree order.
-        std::vector<int32_t> order;
-        for (int32_t c : nodes_[0].children) {
-            if (nodes_[size_t(c)].directory && EqualsNoCase(nodes_[size_t(c)].name, "VIDEO_TS")) {
-                for (int32_t f : nodes_[size_t(c)].children) {
-                    if (!nodes_[size_t(f)].directory) order.push_back(f);
-                }
-            }
-        }
-        std::vector<bool> placed(nodes_.size(), false);
-        for (int32_t f : order) placed[size_t(f)] = true;
-        for (size_t i = 0; i < nodes_.size(); ++i) {
-            if (!nodes_[i].directory && !placed[i]) order.push_back(int32_t(i));
-        }
-        for (int32_t f : order) {
-            BuildNode& n = nodes_[size_t(f)];
+        auto place = [&next](Node& n) {
             // An empty file has no data; its record points at the start of the volume, which
             // is always inside it.
             n.dataBlock = n.size == 0 ? 0 : uint32_t(next);
             next += Blocks(n.size);
+        };
+        const Folder& root = folders_[0];
+        std::vector<uint32_t> videoFolders;
+        for (uint32_t c = root.firstChild; c < root.firstChild + root.childCount; ++c) {
+            if (!nodes_[c].directory || !EqualsNoCase(nodes_[c].name, "VIDEO_TS")) continue;
+            videoFolders.push_back(nodes_[c].ref);
+            const Folder& video = folders_[nodes_[c].ref];
+            for (uint32_t k = video.firstChild; k < video.firstChild + video.childCount; ++k) {
+                if (!nodes_[k].directory) place(nodes_[k]);
+            }
+        }
+        for (uint32_t f = 0; f < folders_.size(); ++f) {
+            if (std::find(videoFolders.begin(), videoFolders.end(), f) != videoFolders.end()) continue;
+            const Folder& dir = folders_[f];
+            for (uint32_t k = dir.firstChild; k < dir.firstChild + dir.childCount; ++k) {
+                if (!nodes_[k].directory) place(nodes_[k]);
+            }
         }
         if (udf_) {
             partitionLength_ = uint32_t(next - partitionStart_);
@@ -223,8 +356,10 @@ private:
     }
 
     Result<std::shared_ptr<ImageLayout>> Emit() {
-        auto layout = std::make_shared<ImageLayout>();
+        ImageLayout& layout = *layout_;
+        layout.ReserveMetadata(metadataBytes_ + kDescriptorBytes);
         const uint32_t total = uint32_t(total_);
+        std::vector<uint8_t> scratch;
         for (int v = 0; v < 2; ++v) {
             if (!HasVolume(v)) continue;
             IsoWriter::VolumeInfo info;
@@ -240,20 +375,37 @@ private:
             info.lPathTable = lPath_[v];
             info.mPathTable = mPath_[v];
             info.creationTime = now_;
-            layout->AddMetadata(v == kIsoPrimary ? pvdBlock_ : svdBlock_, IsoWriter::VolumeDescriptor(nodes_, v, info));
-            layout->AddMetadata(lPath_[v], IsoWriter::PathTable(nodes_, dirOrder_[v], v, false));
-            layout->AddMetadata(mPath_[v], IsoWriter::PathTable(nodes_, dirOrder_[v], v, true));
-            for (int32_t d : dirOrder_[v]) {
-                layout->AddMetadata(nodes_[size_t(d)].isoDirBlock[v], IsoWriter::Directory(nodes_, d, v));
+            info.rootBlock = folders_[0].isoDirBlock[v];
+            info.rootSize = folders_[0].isoDirSize[v];
+            info.rootModificationTime = nodes_[0].modificationTime;
+            layout.AddMetadata(v == kIsoPrimary ? pvdBlock_ : svdBlock_, IsoWriter::VolumeDescriptor(v, info));
+            PathTable(v, false, scratch);
+            layout.AddMetadata(lPath_[v], scratch);
+            PathTable(v, true, scratch);
+            layout.AddMetadata(mPath_[v], scratch);
+            for (uint32_t f : dirOrder_[v]) {
+                IsoDirectory(f, v, scratch);
+                layout.AddMetadata(folders_[f].isoDirBlock[v], scratch);
             }
         }
-        if (iso_) layout->AddMetadata(terminatorBlock_, IsoWriter::Terminator());
-        if (udf_) EmitUdf(*layout);
-        for (const BuildNode& n : nodes_) {
-            if (!n.directory) layout->AddFile({n.stream, n.size, n.dataBlock});
+        if (iso_) layout.AddMetadata(terminatorBlock_, IsoWriter::Terminator());
+        if (udf_) EmitUdf(layout);
+        uint64_t files = 0;
+        for (const Node& n : nodes_) files += !n.directory && n.size > 0 ? 1 : 0;
+        layout.ReserveFiles(files);
+        for (const Node& n : nodes_) {
+            if (n.directory) continue;
+            ImageLayout::FileData data;
+            data.size = n.size;
+            data.firstBlock = n.dataBlock;
+            data.source = n.ref;
+            data.names = n.names;
+            data.nameOffset = uint32_t(n.name.data() - layout.NameStore(n.names).data());
+            data.nameLength = uint16_t(n.name.size());
+            layout.AddFile(data);
         }
-        layout->Finish(total);
-        return layout;
+        layout.Finish(total);
+        return layout_;
     }
 
     void EmitUdf(ImageLayout& layout) {
@@ -262,29 +414,34 @@ private:
         info.recordingTime = now_;
         info.partitionStart = partitionStart_;
         info.partitionLength = partitionLength_;
-        info.rootEntryBlock = nodes_[0].udfEntryBlock;
+        info.rootEntryBlock = UdfEntryBlock(0);
+        std::vector<uint8_t> fids;
+        for (const Folder& dir : folders_) {
+            fids.clear();
+            const Node& self = nodes_[dir.node];
+            UdfWriter::AppendIdentifier(fids, dir.udfDirBlock, true, true, {}, UdfEntryBlock(self.parent));
+            for (uint32_t c = dir.firstChild; c < dir.firstChild + dir.childCount; ++c) {
+                UdfWriter::AppendIdentifier(fids, dir.udfDirBlock, nodes_[c].directory, false, Id(kUdfName, c),
+                                            UdfEntryBlock(c));
+            }
+            layout.AddMetadata(partitionStart_ + dir.udfDirBlock, fids);
+        }
         std::vector<UdfEntry> entries;
-        for (size_t i = 0; i < nodes_.size(); ++i) {
-            const BuildNode& n = nodes_[i];
+        entries.reserve(nodes_.size());
+        for (const Node& n : nodes_) {
             UdfEntry e;
             e.directory = n.directory;
             e.modificationTime = n.modificationTime;
-            e.uniqueId = i == 0 ? 0 : kFirstUniqueId + i - 1;
             if (n.directory) {
                 ++info.directories;
-                e.informationLength = n.udfDirSize;
-                e.firstBlock = n.udfDirBlock;
+                const Folder& dir = FolderOf(n);
+                e.informationLength = dir.udfDirSize;
+                e.firstBlock = dir.udfDirBlock;
                 uint16_t links = 1;
-                for (int32_t c : n.children) links = uint16_t(links + (nodes_[size_t(c)].directory ? 1 : 0));
-                e.linkCount = links;
-                std::vector<uint8_t> fids;
-                fids.reserve(n.udfDirSize);
-                UdfWriter::AppendIdentifier(fids, n.udfDirBlock, true, true, {}, nodes_[size_t(n.parent)].udfEntryBlock);
-                for (int32_t c : n.children) {
-                    const BuildNode& child = nodes_[size_t(c)];
-                    UdfWriter::AppendIdentifier(fids, n.udfDirBlock, child.directory, false, child.udfId, child.udfEntryBlock);
+                for (uint32_t c = dir.firstChild; c < dir.firstChild + dir.childCount; ++c) {
+                    links = uint16_t(links + (nodes_[c].directory ? 1 : 0));
                 }
-                layout.AddMetadata(partitionStart_ + n.udfDirBlock, std::move(fids));
+                e.linkCount = links;
             } else {
                 ++info.files;
                 e.informationLength = n.size;
@@ -292,7 +449,7 @@ private:
             }
             entries.push_back(e);
         }
-        info.nextUniqueId = kFirstUniqueId + nodes_.size();
+        info.nextUniqueId = UdfWriter::UniqueId(nodes_.size());
         layout.AddMetadata(vrsBlock_, UdfWriter::VolumeRecognition());
         layout.AddMetadata(UdfWriter::kMainSequence, UdfWriter::DescriptorSequence(info, UdfWriter::kMainSequence));
         layout.AddMetadata(UdfWriter::kReserveSequence, UdfWriter::DescriptorSequence(info, UdfWriter::kReserveSequence));
@@ -300,14 +457,22 @@ private:
         layout.AddMetadata(UdfWriter::kAnchorBlock, UdfWriter::Anchor(UdfWriter::kAnchorBlock));
         layout.AddMetadata(partitionStart_, UdfWriter::FileSet(info));
         layout.AddMetadata(lastAnchor_, UdfWriter::Anchor(lastAnchor_));
-        layout.SetUdfEntries(entryStart_, partitionStart_, now_, std::move(entries));
+        layout.SetUdfEntries(entryStart_, partitionStart_, std::move(entries));
     }
 
     bool iso_, joliet_, udf_;
     std::string volumeName_;
     int64_t now_;
-    std::vector<BuildNode> nodes_;
-    std::vector<int32_t> dirOrder_[2];
+    std::shared_ptr<ImageLayout> layout_;
+    std::vector<Node> nodes_;
+    std::vector<Folder> folders_;
+    // Identifiers of all nodes, one after another, and where each node's begins.
+    std::string ids_[kNameKinds];
+    std::vector<uint32_t> idStart_[kNameKinds];
+    // Per volume: the children of every folder in the volume's order, at the folder's place.
+    std::vector<uint32_t> isoOrder_[2];
+    std::vector<uint32_t> dirOrder_[2];
+    size_t metadataBytes_ = 0;
     uint32_t pathTableSize_[2] = {0, 0}, lPath_[2] = {0, 0}, mPath_[2] = {0, 0};
     uint32_t pvdBlock_ = 0, svdBlock_ = 0, terminatorBlock_ = 0, vrsBlock_ = 0;
     uint32_t partitionStart_ = 0, partitionLength_ = 0, entryStart_ = 0, lastAnchor_ = 0;

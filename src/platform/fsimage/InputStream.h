@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "platform/Result.h"
 
@@ -22,6 +24,13 @@ public:
     virtual void Release() {}
     // A hint that the first bytes will be wanted soon, so they can be fetched meanwhile.
     virtual void Prefetch() {}
+};
+
+// Where a file's bytes come from: a stream given to the image, or the folder on disk that a
+// walk found it in (the file is then read from that folder under its own name).
+struct FileSource {
+    std::shared_ptr<InputStream> stream;
+    std::shared_ptr<const std::string> folder;
 };
 
 }  // namespace orvalis::fsimage

@@ -13,7 +13,6 @@ using namespace bytes;
 
 namespace {
 
-constexpr uint8_t kFlagDirectory = 0x02;
 constexpr uint8_t kFlagMultiExtent = 0x80;
 
 void RecordDate(uint8_t* p, int64_t seconds) {
@@ -39,24 +38,6 @@ void VolumeDate(uint8_t* p, int64_t seconds) {
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     std::memcpy(p, text, 16);
     p[16] = 0;
-}
-
-void AppendRecord(std::vector<uint8_t>& out, uint32_t extent, uint32_t length, int64_t mtime,
-                  uint8_t flags, const std::string& id) {
-    const size_t size = 33 + id.size() + (id.size() % 2 == 0 ? 1 : 0);
-    // A record never crosses a block boundary; the rest of the block stays zero.
-    if (out.size() % kBlockSize + size > kBlockSize) out.resize((out.size() / kBlockSize + 1) * kBlockSize);
-    size_t at = out.size();
-    out.resize(at + size);
-    uint8_t* p = out.data() + at;
-    p[0] = uint8_t(size);
-    Both32(p + 2, extent);
-    Both32(p + 10, length);
-    RecordDate(p + 18, mtime);
-    p[25] = flags;
-    Both16(p + 28, 1);
-    p[32] = uint8_t(id.size());
-    std::memcpy(p + 33, id.data(), id.size());
 }
 
 // Text fields of a volume descriptor: d/a-characters, or UCS-2 spaces for Joliet.
@@ -90,85 +71,85 @@ std::string IsoWriter::Ucs2(const std::u16string& text) {
     return out;
 }
 
-bool IsoWriter::IdentifierLess(const std::string& a, const std::string& b) {
-    auto parts = [](const std::string& id, std::string& name, std::string& ext) {
-        std::string s = id.substr(0, id.find(';'));
-        size_t dot = s.rfind('.');
-        name = dot == std::string::npos ? s : s.substr(0, dot);
-        ext = dot == std::string::npos ? "" : s.substr(dot + 1);
+bool IsoWriter::IdentifierLess(std::string_view a, std::string_view b) {
+    auto parts = [](std::string_view id, std::string_view& name, std::string_view& ext) {
+        id = id.substr(0, id.find(';'));
+        const size_t dot = id.rfind('.');
+        name = dot == std::string_view::npos ? id : id.substr(0, dot);
+        ext = dot == std::string_view::npos ? std::string_view() : id.substr(dot + 1);
     };
-    auto padded = [](std::string x, std::string y) {
-        size_t n = std::max(x.size(), y.size());
-        x.resize(n, ' ');
-        y.resize(n, ' ');
-        return x.compare(y);
+    // Compares as if the shorter were padded with spaces.
+    auto padded = [](std::string_view x, std::string_view y) {
+        const size_t n = std::max(x.size(), y.size());
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char cx = i < x.size() ? static_cast<unsigned char>(x[i]) : ' ';
+            const unsigned char cy = i < y.size() ? static_cast<unsigned char>(y[i]) : ' ';
+            if (cx != cy) return cx < cy ? -1 : 1;
+        }
+        return 0;
     };
-    std::string an, ae, bn, be;
+    std::string_view an, ae, bn, be;
     parts(a, an, ae);
     parts(b, bn, be);
     if (int c = padded(an, bn); c != 0) return c < 0;
     return padded(ae, be) < 0;
 }
 
-std::vector<uint8_t> IsoWriter::Directory(const std::vector<BuildNode>& nodes, int32_t dir, int volume) {
-    const BuildNode& self = nodes[size_t(dir)];
-    const BuildNode& parent = nodes[size_t(self.parent)];
-    std::vector<uint8_t> out;
-    AppendRecord(out, self.isoDirBlock[volume], self.isoDirSize[volume], self.modificationTime,
-                 kFlagDirectory, std::string(1, '\0'));
-    AppendRecord(out, parent.isoDirBlock[volume], parent.isoDirSize[volume], parent.modificationTime,
-                 kFlagDirectory, std::string(1, '\1'));
-    for (int32_t index : self.isoOrder[volume]) {
-        const BuildNode& child = nodes[size_t(index)];
-        if (child.directory) {
-            AppendRecord(out, child.isoDirBlock[volume], child.isoDirSize[volume],
-                         child.modificationTime, kFlagDirectory, child.isoId[volume]);
-            continue;
-        }
-        if (child.size <= 0xFFFFFFFFu) {
-            AppendRecord(out, child.dataBlock, uint32_t(child.size), child.modificationTime, 0,
-                         child.isoId[volume]);
-            continue;
-        }
-        uint64_t left = child.size;
-        uint32_t block = child.dataBlock;
-        while (left > 0) {
-            uint64_t part = std::min(left, kMaxExtent);
-            left -= part;
-            AppendRecord(out, block, uint32_t(part), child.modificationTime,
-                         left > 0 ? kFlagMultiExtent : 0, child.isoId[volume]);
-            block += uint32_t(part / kBlockSize);
-        }
+void IsoWriter::AppendRecord(std::vector<uint8_t>& out, uint32_t extent, uint32_t length, int64_t mtime,
+                             uint8_t flags, std::string_view id) {
+    const size_t size = 33 + id.size() + (id.size() % 2 == 0 ? 1 : 0);
+    // A record never crosses a block boundary; the rest of the block stays zero.
+    if (out.size() % kBlockSize + size > kBlockSize) out.resize((out.size() / kBlockSize + 1) * kBlockSize);
+    size_t at = out.size();
+    out.resize(at + size);
+    uint8_t* p = out.data() + at;
+    p[0] = uint8_t(size);
+    Both32(p + 2, extent);
+    Both32(p + 10, length);
+    RecordDate(p + 18, mtime);
+    p[25] = flags;
+    Both16(p + 28, 1);
+    p[32] = uint8_t(id.size());
+    std::memcpy(p + 33, id.data(), id.size());
+}
+
+void IsoWriter::AppendFileRecords(std::vector<uint8_t>& out, uint32_t dataBlock, uint64_t size, int64_t mtime,
+                                  std::string_view id) {
+    if (size <= 0xFFFFFFFFu) {
+        AppendRecord(out, dataBlock, uint32_t(size), mtime, 0, id);
+        return;
     }
+    uint64_t left = size;
+    uint32_t block = dataBlock;
+    while (left > 0) {
+        uint64_t part = std::min(left, kMaxExtent);
+        left -= part;
+        AppendRecord(out, block, uint32_t(part), mtime, left > 0 ? kFlagMultiExtent : 0, id);
+        block += uint32_t(part / kBlockSize);
+    }
+}
+
+void IsoWriter::PadToBlock(std::vector<uint8_t>& out) {
     out.resize((out.size() + kBlockSize - 1) / kBlockSize * kBlockSize);
-    return out;
 }
 
-std::vector<uint8_t> IsoWriter::PathTable(const std::vector<BuildNode>& nodes,
-                                          const std::vector<int32_t>& order, int volume, bool bigEndian) {
-    std::vector<uint8_t> out;
-    for (int32_t index : order) {
-        const BuildNode& d = nodes[size_t(index)];
-        std::string id = index == 0 ? std::string(1, '\0') : d.isoId[volume];
-        size_t at = out.size();
-        out.resize(at + 8 + id.size() + id.size() % 2);
-        uint8_t* p = out.data() + at;
-        p[0] = uint8_t(id.size());
-        uint16_t parent = nodes[size_t(d.parent)].isoDirNumber[volume];
-        if (bigEndian) {
-            Be32(p + 2, d.isoDirBlock[volume]);
-            Be16(p + 6, parent);
-        } else {
-            Le32(p + 2, d.isoDirBlock[volume]);
-            Le16(p + 6, parent);
-        }
-        std::memcpy(p + 8, id.data(), id.size());
+void IsoWriter::AppendPathRecord(std::vector<uint8_t>& out, std::string_view id, uint32_t block,
+                                 uint16_t parentNumber, bool bigEndian) {
+    size_t at = out.size();
+    out.resize(at + 8 + id.size() + id.size() % 2);
+    uint8_t* p = out.data() + at;
+    p[0] = uint8_t(id.size());
+    if (bigEndian) {
+        Be32(p + 2, block);
+        Be16(p + 6, parentNumber);
+    } else {
+        Le32(p + 2, block);
+        Le16(p + 6, parentNumber);
     }
-    return out;
+    std::memcpy(p + 8, id.data(), id.size());
 }
 
-std::vector<uint8_t> IsoWriter::VolumeDescriptor(const std::vector<BuildNode>& nodes, int volume,
-                                                 const VolumeInfo& info) {
+std::vector<uint8_t> IsoWriter::VolumeDescriptor(int volume, const VolumeInfo& info) {
     const bool joliet = volume == kIsoJoliet;
     std::vector<uint8_t> out(kBlockSize, 0);
     uint8_t* p = out.data();
@@ -186,9 +167,8 @@ std::vector<uint8_t> IsoWriter::VolumeDescriptor(const std::vector<BuildNode>& n
     Le32(p + 140, info.lPathTable);
     Be32(p + 148, info.mPathTable);
     std::vector<uint8_t> root;
-    const BuildNode& r = nodes[0];
-    AppendRecord(root, r.isoDirBlock[volume], r.isoDirSize[volume], r.modificationTime,
-                 kFlagDirectory, std::string(1, '\0'));
+    AppendRecord(root, info.rootBlock, info.rootSize, info.rootModificationTime, kFlagDirectory,
+                 std::string_view("\0", 1));
     std::memcpy(p + 156, root.data(), 34);
     const std::string app = "ORVALIS";
     Field(p + 190, 128, "", joliet);

@@ -5,14 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "platform/UniqueFd.h"
 #include "platform/fsimage/DirectoryItem.h"
-#include "platform/fsimage/FileInputStream.h"
 #include "platform/fsimage/FsiResults.h"
 
 namespace orvalis::fsimage {
@@ -44,6 +45,10 @@ private:
         bool listed = errno == 0;
         ::closedir(dir);
         if (!listed) return kFsiDirectoryReadFailure;
+        // In name order, every file goes to the end of its folder's list.
+        std::sort(names.begin(), names.end());
+        // Every file of the folder refers to this one copy of the folder's path.
+        const auto folder = std::make_shared<const std::string>(path);
 
         for (const std::string& name : names) {
             std::string child = path == "/" ? "/" + name : path + "/" + name;
@@ -58,9 +63,8 @@ private:
             } else if (S_ISREG(st.st_mode)) {
                 platform::UniqueFd probe(::open(child.c_str(), O_RDONLY | O_CLOEXEC));
                 if (!probe) return kFsiDataStreamCreateFailure;
-                ResultCode rc = into.AddFile(
-                    name, std::make_shared<FileInputStream>(child, static_cast<uint64_t>(st.st_size),
-                                                            static_cast<int64_t>(st.st_mtime)));
+                ResultCode rc = into.AddFolderFile(name, folder, static_cast<uint64_t>(st.st_size),
+                                                   static_cast<int64_t>(st.st_mtime));
                 if (rc != kOk) return rc;
             }
             // Pipes, sockets and devices have no bytes to record.

@@ -270,7 +270,7 @@ std::vector<uint8_t> UdfWriter::FileSet(const VolumeInfo& info) {
 }
 
 void UdfWriter::AppendIdentifier(std::vector<uint8_t>& out, uint32_t dirBlock, bool directory,
-                                 bool parent, const std::vector<uint8_t>& id, uint32_t entryBlock) {
+                                 bool parent, std::string_view id, uint32_t entryBlock) {
     const size_t start = out.size();
     const size_t size = IdentifierSize(id.size());
     out.resize(start + size, 0);
@@ -284,9 +284,7 @@ void UdfWriter::AppendIdentifier(std::vector<uint8_t>& out, uint32_t dirBlock, b
     Tag(d, kFileIdentifier, dirBlock + uint32_t(start / kBlockSize), size);
 }
 
-void UdfWriter::RenderFileEntry(const UdfEntry& e, uint32_t tagLocation, int64_t recordingTime,
-                                uint8_t* d) {
-    (void)recordingTime;
+void UdfWriter::RenderFileEntry(const UdfEntry& e, uint64_t uniqueId, uint32_t tagLocation, uint8_t* d) {
     std::memset(d, 0, kBlockSize);
     Le32(d + 16, 0);
     Le16(d + 20, 4);  // strategy 4: one entry
@@ -307,7 +305,7 @@ void UdfWriter::RenderFileEntry(const UdfEntry& e, uint32_t tagLocation, int64_t
     Timestamp(d + 96, e.modificationTime);
     Le32(d + 108, 1);
     ImplementationId(d + 128);
-    Le64(d + 160, e.uniqueId);
+    Le64(d + 160, uniqueId);
     Le32(d + 168, 0);
     uint8_t* ad = d + 176;
     uint64_t left = e.informationLength;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/fsimage/ImageLayout.h"
@@ -44,11 +45,14 @@ public:
 
     // Appends a file identifier to a folder's data, which starts at dirBlock in the partition.
     static void AppendIdentifier(std::vector<uint8_t>& out, uint32_t dirBlock, bool directory,
-                                 bool parent, const std::vector<uint8_t>& id, uint32_t entryBlock);
+                                 bool parent, std::string_view id, uint32_t entryBlock);
     static size_t IdentifierSize(size_t idBytes) { return (38 + idBytes + 3) & ~size_t{3}; }
 
-    static void RenderFileEntry(const UdfEntry& entry, uint32_t tagLocation, int64_t recordingTime,
-                                uint8_t* block);
+    static void RenderFileEntry(const UdfEntry& entry, uint64_t uniqueId, uint32_t tagLocation, uint8_t* block);
+    // The unique id of the file entry with the given number (the root is 0); 1 to 15 are
+    // reserved.
+    static uint64_t UniqueId(uint64_t entry) { return entry == 0 ? 0 : kFirstUniqueId + entry - 1; }
+    static constexpr uint64_t kFirstUniqueId = 16;
 
     static uint16_t Crc(const uint8_t* data, size_t size);
 };

@@ -52,10 +52,15 @@ TEST(MountTable, FindsTheDeepestMountAbovePath) {
     EXPECT_EQ(mount->source, "/dev/sdb1");
 }
 
-TEST(MountTable, NearestExistingPathWalksUp) {
-    orvalis::testing::TempDir dir;
-    EXPECT_EQ(orvalis::platform::NearestExistingPath(dir / "a/b/c.img"), dir.path());
-    EXPECT_EQ(orvalis::platform::NearestExistingPath(dir.path()), dir.path());
+TEST(MountTable, KeepsTheOptionsThatSayReadOnly) {
+    MountTable table = MountTable::Parse(
+        "40 22 8:1 / /a ro,relatime - ext4 /dev/sda1 rw\n"
+        "41 22 8:2 / /b rw - ext4 /dev/sda2 ro,errors=remount-ro\n"
+        "42 22 8:3 / /c rw,nosuid - vfat /dev/sda3 rw,errors=remount-ro\n");
+    ASSERT_EQ(table.entries().size(), 3u);
+    EXPECT_TRUE(table.entries()[0].ReadOnly());
+    EXPECT_TRUE(table.entries()[1].ReadOnly());
+    EXPECT_FALSE(table.entries()[2].ReadOnly());  // "remount-ro" is not "ro"
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST(ImageOperations, AddTreeWithAndWithoutItsFolderAndOverMatchingNames) {
     FileSystemImage image;
     ASSERT_EQ(image.Root().AddTree(dir / "Photos", BaseFolder::Included), kOk);
     ASSERT_NE(image.Root().FindDirectory("Photos"), nullptr);
-    EXPECT_EQ(image.Root().FindDirectory("Photos")->Files().count("one.jpg"), 1u);
+    EXPECT_TRUE(image.Root().FindDirectory("Photos")->HasFile("one.jpg"));
 
     FileSystemImage flat;
     ASSERT_EQ(flat.Root().AddFile("one.jpg", OpenFile(old)), kOk);
@@ -121,6 +121,29 @@ TEST(ImageOperations, AddTreeWithAndWithoutItsFolderAndOverMatchingNames) {
 
     EXPECT_EQ(image.Root().AddTree(dir / "nowhere", BaseFolder::Included), kPathNotFound);
     EXPECT_EQ(image.Root().AddTree(old, BaseFolder::Included), kNotAFolder);
+}
+
+TEST(ImageOperations, TwoFoldersOfOneNameGiveOneFolderWithTheFilesOfBoth) {
+    TempDir dir;
+    WriteFile(dir / "a/Photos/x.jpg", "from a");
+    WriteFile(dir / "a/Photos/same.jpg", "old");
+    WriteFile(dir / "b/Photos/y.jpg", "from b");
+    WriteFile(dir / "b/Photos/same.jpg", "new");
+    WriteFile(dir / "b/Photos/sub/z.jpg", "z");
+    WriteFile(dir / "want/Photos/x.jpg", "from a");
+    WriteFile(dir / "want/Photos/y.jpg", "from b");
+    WriteFile(dir / "want/Photos/same.jpg", "new");
+    WriteFile(dir / "want/Photos/sub/z.jpg", "z");
+    for (FsiFileSystems fs : {kFsiFileSystemISO9660 | kFsiFileSystemJoliet, kFsiFileSystemUDF}) {
+        FileSystemImage image;
+        ASSERT_EQ(image.SetFileSystemsToCreate(fs), kOk);
+        ASSERT_EQ(image.Root().AddTree(dir / "a/Photos", BaseFolder::Included), kOk);
+        ASSERT_EQ(image.Root().AddTree(dir / "b/Photos", BaseFolder::Included), kOk);
+        const std::string out = dir / ("out" + std::to_string(fs));
+        ASSERT_EQ(WriteImage(image, out + ".iso"), kOk);
+        ASSERT_EQ(Extract(out + ".iso", "", out), "");
+        EXPECT_EQ(TreeDifferences(dir / "want", out), "") << "file systems " << fs;
+    }
 }
 
 TEST(ImageOperations, AddTreeOfAFolderWithUnreadableFilesFailsWithoutChangingTheImage) {

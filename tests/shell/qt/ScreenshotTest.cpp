@@ -15,8 +15,11 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "controls/CDiskListUI.h"
+#include "controls/CFileTreeUI.h"
 #include "controls/CListImageTextNodeUI.h"
 #include "localization/LanguageCatalogue.h"
+#include "pages/Pages.h"
 #include "shell/CMainWnd.h"
 #include "shell/CMenuWindow.h"
 #include "shell/CMessageBox.h"
@@ -57,10 +60,11 @@ protected:
         std::filesystem::copy(std::string(ORVALIS_SOURCE_DIR) + "/data/Languages", program / "Languages",
                               std::filesystem::copy_options::recursive);
         std::filesystem::copy_file(std::string(ORVALIS_SOURCE_DIR) + "/data/config.ini", program / "config.ini");
-        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(program.path() + "/");
+        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(
+            program.path() + "/", program / "home/.config/Orvalis/config.ini");
         UseCatalogue(catalogue.get());
         main = new CMainWnd;
-        main->UseRegisteredPageHandlers(false);
+        orvalis::pages::AddPages(*main);
         ASSERT_NE(main->Create(nullptr, kMainWindowTitle, kMainWindowStyle, kMainWindowExStyle, 0, 0, 800, 600), nullptr);
         main->CenterWindow();
         main->ShowWindow(true, true);
@@ -136,7 +140,7 @@ protected:
 
     // A few rows, so that the lists show how they look when filled.
     void FillSampleRows() {
-        orvalis::controls::CDiskListUI* disks = main->Ctl().DiskList;
+        auto* disks = main->FindControl<orvalis::controls::CDiskListUI>("DiskList");
         auto row = [](const std::string& name, const std::string& image, const std::string& fs, const std::string& used,
                       const std::string& free, const std::string& size) {
             auto* r = new orvalis::controls::CListImageTextNodeUI;
@@ -154,7 +158,7 @@ protected:
         auto* usb = disks->AddNode(nullptr, row("Removable Disk 2", "removable_drive.png", "", "", "", "14.90 GB"));
         disks->AddNode(usb, row("3: USB STICK", "drive_usb.png", "FAT32", "2.10 GB", "12.80 GB", "14.90 GB"));
 
-        auto* files = main->Ctl().FileList;
+        auto* files = main->FindControl<CListUI>("FileList");
         const char* names[][5] = {{"holiday-2019.mkv", "/home/me/Videos/", "1.42 GB", ".mkv", "2024-6-2 18:04:11"},
                                   {"birthday.mp4", "/home/me/Videos/", "250.00 MB", ".mp4", "2024-7-19 09:30:52"},
                                   {"Family", "/home/me/Pictures/", "3.02 GB", "Folder", "2024-8-1 12:00:00"}};
@@ -165,7 +169,7 @@ protected:
             files->Add(r);
         }
 
-        auto* tree = main->Ctl().FileTree;
+        auto* tree = main->FindControl<orvalis::controls::CFileTreeUI>("FileTree");
         auto node = [](const char* text) {
             auto* n = new CTreeNodeUI;
             n->SetText(text);
@@ -178,7 +182,7 @@ protected:
         root->Add(node("AUDIO_TS"));
         tree->Add(root);
         root->GetFolderButton()->Selected(true);
-        auto* list = main->Ctl().ExtractFileList;
+        auto* list = main->FindControl<CListUI>("ExtractFileList");
         const char* entries[][4] = {{"VTS_01_1.VOB", "1.00 GB", "VOB", "2019-8-4 10:12:40"},
                                     {"VTS_01_2.VOB", "812.55 MB", "VOB", "2019-8-4 10:12:40"},
                                     {"VIDEO_TS.IFO", "18 KB", "IFO", "2019-8-4 10:12:40"}};
@@ -192,7 +196,7 @@ protected:
         report->SetFixedHeight(30);
         report->SetText(0, "2024-08-01 12_05_09.html");
         report->SetText(1, "2024-8-1 12:05:09");
-        main->Ctl().ReportList->Add(report);
+        main->FindControl<CListUI>("ReportList")->Add(report);
         Pump();
     }
 

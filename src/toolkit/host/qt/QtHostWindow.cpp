@@ -199,7 +199,10 @@ void QtHostWindow::CheckMapped() {
 }
 
 void QtHostWindow::SetTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
-void QtHostWindow::SetEnabled(bool enabled) { setEnabled(enabled); }
+// Qt's own disabling would pass to every window owned by this one, so the pop-up a modal
+// loop shows over its disabled owner could not be used either; a disabled window only
+// drops the person's input.
+void QtHostWindow::SetEnabled(bool enabled) { m_inputEnabled = enabled; }
 
 void QtHostWindow::SetFocus() {
     if (m_pendingShow >= 0) {
@@ -393,6 +396,21 @@ void QtHostWindow::changeEvent(QEvent* e) {
 }
 
 bool QtHostWindow::event(QEvent* e) {
+    if (!m_inputEnabled) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            break;
+        }
+    }
     // Tab and Shift+Tab (Qt's back tab) must reach the toolkit rather than move Qt's focus.
     int key = e->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(e)->key() : 0;
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {

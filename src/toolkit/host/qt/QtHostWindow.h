@@ -71,6 +71,7 @@ private:
     bool m_focusPending = false;
     QTimer m_mapCheck;
     int m_mapRetries = 0;
+    bool m_inputEnabled = true;
     QImage m_frame;
 };
 

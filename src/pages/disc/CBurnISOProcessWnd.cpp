@@ -1,0 +1,143 @@
+#include "pages/disc/CBurnISOProcessWnd.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "shell/ShellLanguage.h"
+#include "toolkit/MessageQueue.h"
+
+namespace orvalis::pages {
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr int kQuestionWidth = 380;
+constexpr int kQuestionHeight = 170;
+
+}  // namespace
+
+CBurnISOProcessWnd::CBurnISOProcessWnd() = default;
+CBurnISOProcessWnd::~CBurnISOProcessWnd() = default;
+
+std::string CBurnISOProcessWnd::GetSkinFile() {
+    return shell::GuardWindowCall("CBurnISOProcessWnd::GetSkinFile",
+                                  [] { return std::string("xml/BurnISOProcessWnd.xml"); });
+}
+
+void CBurnISOProcessWnd::OnFinalMessage(HWND hwnd) {
+    shell::GuardWindowCall("CBurnISOProcessWnd::OnFinalMessage", [&] { CPopUpWnd::OnFinalMessage(hwnd); });
+}
+
+LRESULT CBurnISOProcessWnd::MessageHandler(UINT, WPARAM, LPARAM, bool& bHandled) {
+    bHandled = false;
+    return 0;
+}
+
+void CBurnISOProcessWnd::Init() {
+    {
+        std::lock_guard lock(BurnLock);
+        BurnCancelRequested = 0;
+    }
+    hwnd_ = GetHWND();
+    messages_ = &shell::Catalogue().GetLanguageSection("Messages");
+    stageLabel_ = m_pm.FindControl("Stage");
+    titleLabel_ = m_pm.FindControl("Title");
+    percentLabel_ = m_pm.FindControl("percent");
+    progressBar_ = m_pm.Find<CProgressUI>("progress");
+}
+
+void CBurnISOProcessWnd::OnWindowReady(TNotifyUI&) {
+    messages_ = &shell::Catalogue().GetLanguageSection("Messages");
+    if (stageLabel_) stageLabel_->SetText(Message("WaitMoment"));
+    const HWND hwnd = hwnd_;
+    // The job ends by closing the window; the page reads the results once the modal loop has
+    // ended, and nothing here is touched after the close is posted.
+    std::thread([this, hwnd] {
+        const projects::BurnJobResult outcome = projects::RunBurnJob(Job, *this);
+        ResultPath = outcome.resultPath;
+        Result = outcome.result;
+        DuiLib::PostMessage(hwnd, WM_CLOSE, static_cast<WPARAM>(outcome.closeCode), 0);
+    }).detach();
+}
+
+std::string CBurnISOProcessWnd::Message(const std::string& key) const {
+    if (!messages_) return {};
+    auto it = messages_->find(key);
+    return it == messages_->end() ? std::string() : it->second;
+}
+
+ResultCode CBurnISOProcessWnd::UpdateBurnProgress(int32_t percent) {
+    std::lock_guard lock(BurnLock);
+    if (BurnCancelRequested) return kJobCancelled;
+    // An image is written in small chunks, each reported: only a new figure goes to the window.
+    if (percent == postedPercent_) return kOk;
+    postedPercent_ = percent;
+    if (IsWindowOnCurrentThread(hwnd_)) ShowPercent(percent);
+    else PostTask(hwnd_, [this, percent] { ShowPercent(percent); });
+    return kOk;
+}
+
+void CBurnISOProcessWnd::ShowPercent(int32_t percent) {
+    if (percentLabel_) {
+        char text[32];
+        std::snprintf(text, sizeof text, " %d%%", percent);
+        percentLabel_->SetText(Message("MSG0201") + text);
+    }
+    if (progressBar_) progressBar_->SetValue(percent);
+}
+
+intptr_t CBurnISOProcessWnd::OnBurnEvent(int32_t action, const disc::BurnProgressRecord& record) {
+    const std::optional<int32_t> percent = projects::WritePercent(action, record);
+    if (!percent) return disc::kBurnGoOn;
+    return UpdateBurnProgress(*percent) != kOk ? disc::kBurnStop : disc::kBurnGoOn;
+}
+
+intptr_t CBurnISOProcessWnd::SendBurnProgress(int32_t action, const disc::BurnProgressRecord& record) {
+    disc::BurnProgressRecord copy = record;
+    return static_cast<intptr_t>(DuiLib::SendMessage(hwnd_, disc::WM_BURN_PROGRESS, static_cast<WPARAM>(action),
+                                             reinterpret_cast<LPARAM>(&copy)));
+}
+
+void CBurnISOProcessWnd::ShowStep(std::string_view messageKey) {
+    PostTask(hwnd_, [this, text = Message(std::string(messageKey))] {
+        if (titleLabel_) titleLabel_->SetText(text);
+    });
+}
+
+bool CBurnISOProcessWnd::AskInsertDisc() {
+    return shell::ShowMessageBox(shell::kBoxQuestion, hwnd_, Message("MSG0611"), kQuestionWidth, kQuestionHeight) ==
+           shell::kBoxOk;
+}
+
+void CBurnISOProcessWnd::SetButtonsEnabled(bool enabled) {
+    for (const char* name : {"closebtn", "BtnCancel"}) {
+        if (CControlUI* button = m_pm.FindControl(name)) button->SetEnabled(enabled);
+    }
+}
+
+void CBurnISOProcessWnd::OnClick(TNotifyUI& msg) {
+    const std::string name = msg.pSender ? msg.pSender->GetName() : std::string();
+    if (name != "closebtn" && name != "BtnCancel") {
+        CPopUpWnd::OnClick(msg);
+        return;
+    }
+    SetButtonsEnabled(false);
+    std::lock_guard lock(BurnLock);
+    const int answer =
+        shell::ShowMessageBox(shell::kBoxQuestion, GetHWND(), Message("MSG0204"), kQuestionWidth, kQuestionHeight);
+    if (answer == shell::kBoxOk) BurnCancelRequested = 1;
+    else SetButtonsEnabled(true);
+}
+
+LRESULT CBurnISOProcessWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    return shell::GuardWindowCall("CBurnISOProcessWnd::HandleMessage", [&]() -> LRESULT {
+        if (uMsg == disc::WM_BURN_PROGRESS) {
+            if (!lParam) return disc::kBurnGoOn;
+            return OnBurnEvent(static_cast<int32_t>(wParam), *reinterpret_cast<const disc::BurnProgressRecord*>(lParam));
+        }
+        return CPopUpWnd::HandleMessage(uMsg, wParam, lParam);
+    });
+}
+
+}  // namespace orvalis::pages

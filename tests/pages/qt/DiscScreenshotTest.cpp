@@ -1,0 +1,249 @@
+// Pictures of the disc page and its windows drawn by the Qt host offscreen, for people to
+// look at: both kinds with rows, the counting window, the burn window during a job and its
+// cancel question, and the boxes of the burn button. They land in the artifacts folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "TestSupport.h"
+#include "disc/DiscTestSupport.h"
+#include "localization/LanguageCatalogue.h"
+#include "media/ToolLocations.h"
+#include "pages/disc/CBurnISOProcessWnd.h"
+#include "pages/disc/DiscPage.h"
+#include "platform/Paths.h"
+#include "shell/CMainWnd.h"
+#include "shell/CMessageBox.h"
+#include "shell/ShellLanguage.h"
+#include "toolkit/MessageQueue.h"
+#include "toolkit/host/qt/QtHost.h"
+
+namespace {
+
+using namespace DuiLib;
+using namespace orvalis::shell;
+
+const bool g_offscreen = [] {
+    std::string config = std::filesystem::temp_directory_path() / ("orvalis-disc-screens-" + std::to_string(getpid()) + ".json");
+    std::ofstream(config) << R"({"screens":[{"name":"screen","x":0,"y":0,"width":1920,"height":1080,)"
+                             R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+    return setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1) == 0;
+}();
+
+std::string Artifact(const std::string& name) { return std::string(ORVALIS_ARTIFACTS_DIR) + "/" + name; }
+
+HWND WindowOfClass(const std::string& className) {
+    HWND found = nullptr;
+    for (HWND hwnd : EnumWindows()) {
+        CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
+        if (w && w->GetWindowClassName() == className) found = hwnd;
+    }
+    return found;
+}
+
+class DiscScreenshots : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(g_offscreen);
+        host = new CQtHost;
+    }
+    static void TearDownTestSuite() {
+        delete host;
+        host = nullptr;
+    }
+    void SetUp() override {
+        SetHost(host);
+        std::filesystem::copy(std::string(ORVALIS_SOURCE_DIR) + "/data/Languages", program / "Languages",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file(std::string(ORVALIS_SOURCE_DIR) + "/data/config.ini", program / "config.ini");
+        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(
+            program.path() + "/", program / "home/.config/Orvalis/config.ini");
+        UseCatalogue(catalogue.get());
+        machine.Add("dvd", "File Recorder", "2,6,8", 6, 2295104);
+        main = new CMainWnd;
+        auto discPage = std::make_unique<orvalis::pages::DiscPage>();
+        page = discPage.get();
+        main->AddPageHandler(std::move(discPage));
+        ASSERT_NE(main->Create(nullptr, kMainWindowTitle, kMainWindowStyle, kMainWindowExStyle, 0, 0, 800, 600), nullptr);
+        main->CenterWindow();
+        main->ShowWindow(true, true);
+        Pump();
+    }
+    void TearDown() override {
+        for (HWND hwnd : EnumWindows()) DestroyWindow(hwnd);
+        Pump();
+        MSG msg;
+        while (PeekMessage(&msg)) {
+        }
+        UseCatalogue(nullptr);
+        SetHost(nullptr);
+    }
+    static void Pump() {
+        for (int i = 0; i < 20; ++i) {
+            MSG msg;
+            while (PeekMessage(&msg)) {
+                if (msg.message == WM_QUIT) continue;
+                if (!CPaintManagerUI::TranslateMessage(&msg)) DispatchMessage(&msg);
+            }
+            QCoreApplication::processEvents();
+        }
+    }
+    static void Click(HWND window, CControlUI* control) {
+        CWindowWnd* w = CWindowWnd::FromHandle(window);
+        ASSERT_NE(control, nullptr);
+        const RECT& rc = control->GetPos();
+        LPARAM at = MakeLParam((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        for (UINT m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) w->OnHostMessage(m, m == WM_LBUTTONDOWN ? MK_LBUTTON : 0, at);
+    }
+    static QImage Grab(HWND hwnd) {
+        std::string path = Artifact(".grab-disc-" + std::to_string(getpid()) + ".png");
+        CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
+        if (CPaintManagerUI* pm = CPaintManagerUI::FromWindow(hwnd); pm && !pm->IsInitialised())
+            SendMessage(hwnd, WM_DUI_FIRSTLAYOUT);
+        if (!w || !w->GetHostWindow() || !w->GetHostWindow()->RenderToPng(path)) return {};
+        QImage image(QString::fromStdString(path));
+        std::filesystem::remove(path);
+        return image;
+    }
+    static bool Compose(const std::vector<HWND>& windows, const std::string& file) {
+        RECT all = CWindowWnd::FromHandle(windows[0])->GetWindowRect();
+        for (HWND hwnd : windows) all = UnionRect(all, CWindowWnd::FromHandle(hwnd)->GetWindowRect());
+        double scale = host->DpiScale();
+        QImage canvas(int(all.Width() * scale), int(all.Height() * scale), QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        for (HWND hwnd : windows) {
+            RECT rc = CWindowWnd::FromHandle(hwnd)->GetWindowRect();
+            QImage picture = Grab(hwnd);
+            if (picture.isNull()) return false;
+            painter.drawImage(QPointF((rc.left - all.left) * scale, (rc.top - all.top) * scale), picture);
+        }
+        painter.end();
+        return canvas.save(QString::fromStdString(Artifact(file)), "PNG");
+    }
+    // Runs the step on the UI thread once a window of that class is up (inside its loop).
+    void WhenWindowIsUp(const std::string& className, std::function<void(HWND)> step) {
+        PostTask(main->GetHWND(), [this, className, step] {
+            HWND w = WindowOfClass(className);
+            if (!w) return WhenWindowIsUp(className, step);
+            QCoreApplication::processEvents();
+            step(w);
+        });
+    }
+    std::string Message(const std::string& key) { return catalogue->GetLanguageSection("Messages")[key]; }
+    void SampleRows() {
+        std::vector<std::string> paths = {machine.dir().Write("Music/concert.mp3", std::string(4200000, 'm')),
+                                          machine.dir().Write("Documents/letter to the editor.odt", "odt"),
+                                          machine.dir().Write("Photos/2019/beach.jpg", std::string(1500000, 'p'))};
+        paths.push_back(machine.dir() / "Photos");
+        page->AddPathsToProject(paths);
+        Pump();
+    }
+
+    orvalis::disc::testing::EmulatedRecorders machine;
+    orvalis::testing::TempDir program;
+    std::unique_ptr<orvalis::localization::LanguageCatalogue> catalogue;
+    CMainWnd* main = nullptr;
+    orvalis::pages::DiscPage* page = nullptr;
+    static CQtHost* host;
+};
+
+CQtHost* DiscScreenshots::host = nullptr;
+
+TEST_F(DiscScreenshots, BothKindsWithRows) {
+    SampleRows();
+    for (auto [option, file] : {std::pair{"OptCreator", "disc-cd-burner-rows.png"}, std::pair{"OptBurner", "disc-dvd-burner-rows.png"}}) {
+        Click(main->GetHWND(), main->FindControl(option));
+        main->OnHostMessage(WM_MOUSEMOVE, 0, MakeLParam(990, 640));
+        Pump();
+        EXPECT_TRUE(Compose({main->GetHWND()}, file));
+    }
+}
+
+TEST_F(DiscScreenshots, TheCountingWindow) {
+    for (int i = 0; i < 30000; ++i) machine.dir().Write("many/folder " + std::to_string(i / 1000) + "/file " + std::to_string(i), "x");
+    bool shot = false;
+    WhenWindowIsUp("UIExtractISOProcessWnd", [&](HWND count) {
+        shot = Compose({main->GetHWND(), count}, "disc-counting-window.png");
+    });
+    page->AddPathsToProject({machine.dir() / "many"});
+    EXPECT_TRUE(shot);
+}
+
+TEST_F(DiscScreenshots, TheBurnWindowDuringAJobAndItsCancelQuestion) {
+    // A DVD-Video job over the real tools, long enough to be pictured while it runs.
+    const std::string bin = orvalis::testing::BinDir();
+    std::filesystem::create_directories(machine.dir() / "program/DLL");
+    std::filesystem::create_symlink(bin + "/tool", machine.dir() / "program/tool");
+    std::filesystem::create_symlink(bin + "/DLL/tool2", machine.dir() / "program/DLL/tool2");
+    std::filesystem::copy_file(bin + "/tmp.xml", machine.dir() / "program/tmp.xml");
+    orvalis::testing::ScopedEnv tools("ORVALIS_PROGRAM_FOLDER", machine.dir() / "program");
+    std::filesystem::create_directories(orvalis::platform::AppDataFolder());
+    orvalis::media::StageTranscoder();
+    const std::string video = machine.dir() / "clip.mp4";
+    ASSERT_EQ(orvalis::testing::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=300 "
+                                           "-c:v mpeg4 '" + video + "'").status, 0);
+    orvalis::media::DiscProject project;
+    project.Kind = orvalis::media::DiscProject::kDvdVideo;
+    project.Items = {{0, 0, video}};
+    auto* window = new orvalis::pages::CBurnISOProcessWnd;
+    window->Job.project = &project;
+    window->Job.mode = orvalis::projects::kJobSaveAsFolder;
+    window->Job.outputFolder = machine.dir() / "out";
+    std::filesystem::create_directories(window->Job.outputFolder);
+
+    bool during = false, question = false;
+    WhenWindowIsUp("UIBurnISOProcessWnd", [&](HWND burn) {
+        // Let the transcoding report a while.
+        for (int i = 0; i < 10 && IsWindow(burn); ++i) {
+            usleep(50000);
+            Pump();
+        }
+        if (!IsWindow(burn)) return;
+        during = Compose({main->GetHWND(), burn}, "disc-burn-window.png");
+        WhenWindowIsUp("UIMessageBox", [&, burn](HWND box) {
+            question = Compose({main->GetHWND(), burn, box}, "disc-burn-cancel-question.png");
+            PostMessage(box, WM_CLOSE, kBoxOk);
+        });
+        Click(burn, CPaintManagerUI::FromWindow(burn)->FindControl("BtnCancel"));
+    });
+    ASSERT_TRUE(window->CreatePopUp(main->GetHWND(), 350, 200));
+    window->RunModal();
+    window->Delete();
+    EXPECT_TRUE(during);
+    EXPECT_TRUE(question);
+}
+
+TEST_F(DiscScreenshots, TheBoxesOfTheBurnButton) {
+    struct Box {
+        int kind;
+        const char* key;
+        int width, height;
+    };
+    const Box boxes[] = {{kBoxInformation, "MSG0617", 300, 170}, {kBoxWarning, "MSG0208", 400, 170},
+                         {kBoxQuestion, "MSG0610", 380, 170},    {kBoxInformation, "MSG0612", 380, 170},
+                         {kBoxError, "MSG0602", 380, 170},       {kBoxError, "MSG0616", 380, 170},
+                         {kBoxWarning, "MSG0209", 400, 160},     {kBoxQuestion, "MSG0611", 380, 170}};
+    for (const Box& b : boxes) {
+        std::string file = std::string("disc-box-") + b.key + ".png";
+        bool shot = false;
+        WhenWindowIsUp("UIMessageBox", [&, file](HWND box) {
+            shot = Compose({main->GetHWND(), box}, file);
+            PostMessage(box, WM_CLOSE, kBoxOk);
+        });
+        ShowMessageBox(b.kind, main->GetHWND(), Message(b.key), b.width, b.height);
+        EXPECT_TRUE(shot) << file;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// Pictures of the Byte Copy and Reports pages drawn by the Qt host offscreen, for people to
+// look at: the disk list of a fake machine, a refused destination, the disk image window in
+// the middle of a copy, and the report list. They land in the build's artifacts folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "TestSupport.h"
+#include "controls/CListImageTextNodeUI.h"
+#include "localization/LanguageCatalogue.h"
+#include "pages/byte_copy/ByteCopyPage.h"
+#include "pages/reports/ReportPage.h"
+#include "platform/disks/DiskSystem.h"
+#include "platform/disks/support/FakeDiskTree.h"
+#include "reports/ReportStore.h"
+#include "shell/CMainWnd.h"
+#include "shell/CMessageBox.h"
+#include "shell/ShellLanguage.h"
+#include "toolkit/host/qt/QtHost.h"
+
+namespace {
+
+using namespace DuiLib;
+using namespace orvalis::shell;
+
+const bool g_offscreen = [] {
+    std::string config = std::filesystem::temp_directory_path() / ("orvalis-page-screens-" + std::to_string(getpid()) + ".json");
+    std::ofstream(config) << R"({"screens":[{"name":"screen","x":0,"y":0,"width":1920,"height":1080,)"
+                             R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+    return setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1) == 0;
+}();
+
+std::string Artifact(const std::string& name) { return std::string(ORVALIS_ARTIFACTS_DIR) + "/" + name; }
+
+// The copy's clock, held at one reading so that the picture shows the copy under way.
+struct Clock {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int readings = 0;
+    bool holding = false;
+    bool released = false;
+    static Clock& Get() {
+        static Clock clock;
+        return clock;
+    }
+    static int64_t Read() {
+        Clock& c = Get();
+        std::unique_lock<std::mutex> lock(c.mutex);
+        const int reading = ++c.readings;
+        if (reading == 400 && !c.released) {
+            c.holding = true;
+            c.changed.notify_all();
+            c.changed.wait(lock, [&c] { return c.released; });
+        }
+        return int64_t{reading} * 50;
+    }
+    bool Held() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return holding;
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+};
+
+class PageScreenshotTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(g_offscreen);
+        host = new CQtHost;
+    }
+    static void TearDownTestSuite() {
+        delete host;
+        host = nullptr;
+    }
+    void SetUp() override {
+        SetHost(host);
+        std::filesystem::copy(std::string(ORVALIS_SOURCE_DIR) + "/data/Languages", program / "Languages",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file(std::string(ORVALIS_SOURCE_DIR) + "/data/config.ini", program / "config.ini");
+        std::filesystem::copy(orvalis::testing::BinDir() + "/ReportTheme", program / "ReportTheme");
+        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(
+            program.path() + "/", program / "home/.config/Orvalis/config.ini");
+        UseCatalogue(catalogue.get());
+        store = std::make_unique<orvalis::reports::ReportStore>(program.path() + "/", data.path());
+
+        tree.Add({.name = "sda", .size = 200000, .table = "dos",
+                  .partitions = {{.number = 1, .start = 2048, .size = 120000, .type = "83", .mkfs = "mkfs.ext4 -q -F -L System"},
+                                 {.number = 2, .start = 122048, .size = 60000, .type = "83", .mkfs = "mkfs.ext4 -q -F -L Home"}}});
+        tree.Add({.name = "sdb", .size = 300000, .removable = true, .table = "dos",
+                  .partitions = {{.number = 1, .start = 2048, .size = 297952, .type = "c", .mkfs = "mkfs.vfat -F 32 -s 1 -n USB-STICK"}}});
+        usb = tree.Mount("sdb1", "vfat");
+
+        main = new CMainWnd;
+        auto copyPage = std::make_unique<orvalis::pages::ByteCopyPage>(
+            orvalis::pages::ByteCopyPage::Services{&disks, store.get(), &Clock::Read});
+        copy = copyPage.get();
+        main->AddPageHandler(std::move(copyPage));
+        main->AddPageHandler(std::make_unique<orvalis::pages::ReportPage>(store.get()));
+        ASSERT_NE(main->Create(nullptr, kMainWindowTitle, kMainWindowStyle, kMainWindowExStyle, 0, 0, 800, 600), nullptr);
+        main->CenterWindow();
+        main->ShowWindow(true, true);
+        Pump();
+    }
+    void TearDown() override {
+        for (HWND hwnd : EnumWindows()) DestroyWindow(hwnd);
+        Pump();
+        MSG msg;
+        while (PeekMessage(&msg)) {
+        }
+        UseCatalogue(nullptr);
+        SetHost(nullptr);
+    }
+
+    static void Pump() {
+        for (int i = 0; i < 20; ++i) {
+            MSG msg;
+            while (PeekMessage(&msg)) {
+                if (msg.message == WM_QUIT) continue;
+                if (!CPaintManagerUI::TranslateMessage(&msg)) DispatchMessage(&msg);
+            }
+            QCoreApplication::processEvents();
+        }
+    }
+    static void Click(HWND window, CControlUI* control) {
+        CWindowWnd* w = CWindowWnd::FromHandle(window);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(control, nullptr);
+        const RECT& rc = control->GetPos();
+        LPARAM at = MakeLParam((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        for (UINT m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) w->OnHostMessage(m, m == WM_LBUTTONDOWN ? MK_LBUTTON : 0, at);
+        Pump();
+    }
+    static void MoveAway(HWND window) {
+        if (CWindowWnd* w = CWindowWnd::FromHandle(window)) w->OnHostMessage(WM_MOUSEMOVE, 0, MakeLParam(1, 1));
+        Pump();
+    }
+    static HWND WindowOfClass(const std::string& name) {
+        HWND found = nullptr;
+        for (HWND hwnd : EnumWindows()) {
+            CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
+            if (w && w->GetWindowClassName() == name) found = hwnd;
+        }
+        return found;
+    }
+    static QImage Grab(HWND hwnd) {
+        std::string path = Artifact(".page-grab-" + std::to_string(getpid()) + ".png");
+        CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
+        if (!w || !w->GetHostWindow() || !w->GetHostWindow()->RenderToPng(path)) return {};
+        QImage image(QString::fromStdString(path));
+        std::filesystem::remove(path);
+        return image;
+    }
+    // Several windows in one picture, placed as they are on the screen.
+    static bool Compose(const std::vector<HWND>& windows, const std::string& file) {
+        RECT all = CWindowWnd::FromHandle(windows[0])->GetWindowRect();
+        for (HWND hwnd : windows) all = UnionRect(all, CWindowWnd::FromHandle(hwnd)->GetWindowRect());
+        double scale = host->DpiScale();
+        QImage canvas(int(all.Width() * scale), int(all.Height() * scale), QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        for (HWND hwnd : windows) {
+            RECT rc = CWindowWnd::FromHandle(hwnd)->GetWindowRect();
+            QImage picture = Grab(hwnd);
+            if (picture.isNull()) return false;
+            painter.drawImage(QPointF((rc.left - all.left) * scale, (rc.top - all.top) * scale), picture);
+        }
+        painter.end();
+        return canvas.save(QString::fromStdString(Artifact(file)), "PNG");
+    }
+    static void ExpectAPicture(const std::string& file) {
+        QImage picture(QString::fromStdString(Artifact(file)));
+        ASSERT_FALSE(picture.isNull()) << file;
+        std::set<QRgb> colours;
+        for (int y = 0; y < picture.height(); y += 4)
+            for (int x = 0; x < picture.width(); x += 4) colours.insert(picture.pixel(x, y));
+        EXPECT_GT(colours.size(), 20u) << file;
+    }
+    std::string Msg(const std::string& key) { return catalogue->GetLanguageSection("Messages").at(key); }
+
+    orvalis::testing::TempDir program, data, images;
+    orvalis::testing::ScopedEnv opener{"ORVALIS_SHELL_OPEN", "/bin/true"};
+    std::unique_ptr<orvalis::localization::LanguageCatalogue> catalogue;
+    std::unique_ptr<orvalis::reports::ReportStore> store;
+    orvalis::testing::FakeDiskTree tree;
+    orvalis::platform::DiskSystem disks{tree.Roots()};
+    std::string usb;
+    orvalis::pages::ByteCopyPage* copy = nullptr;
+    CMainWnd* main = nullptr;
+    static CQtHost* host;
+};
+
+CQtHost* PageScreenshotTest::host = nullptr;
+
+TEST_F(PageScreenshotTest, TheByteCopyPageTheImageWindowAndTheReports) {
+    Click(main->GetHWND(), main->Ctl().OptByteBackup);
+    auto* list = copy->Ctl().DiskList;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 6);  // two disks, three volumes and a free stretch
+    Click(main->GetHWND(), list->GetItemAt(5));
+    MoveAway(main->GetHWND());
+    ASSERT_TRUE(Compose({main->GetHWND()}, "pages-byte-copy.png"));
+    ExpectAPicture("pages-byte-copy.png");
+
+    // The box that refuses a destination, over the page.
+    PostTask(main->GetHWND(), [this] {
+        HWND box = WindowOfClass("UIMessageBox");
+        ASSERT_NE(box, nullptr);
+        CPaintManagerUI* pm = CPaintManagerUI::FromWindow(box);
+        if (pm && !pm->IsInitialised()) SendMessage(box, WM_DUI_FIRSTLAYOUT);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Compose({main->GetHWND(), box}, "pages-byte-copy-refused.png"));
+        PostMessage(box, WM_CLOSE, kBoxOk);
+    });
+    ShowMessageBox(kBoxInformation, main->GetHWND(), Msg("MSG0309"), 300, 170);
+    ExpectAPicture("pages-byte-copy-refused.png");
+
+    // The image window with the copy held after a few pieces.
+    Click(main->GetHWND(), list->GetItemAt(1));
+    // Runs inside the window's loop until the copy stands at the held reading, then once more
+    // so that the labels the copy posted are shown, and draws.
+    int heldRounds = 0;
+    std::function<void()> shoot = [this, &shoot, &heldRounds] {
+        HWND window = WindowOfClass("UICreateImageProcessWnd");
+        ASSERT_NE(window, nullptr);
+        if (!Clock::Get().Held() || heldRounds++ < 2) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            PostTask(window, shoot);
+            return;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Compose({main->GetHWND(), window}, "pages-image-window.png"));
+        Clock::Get().Release();
+    };
+    PostTask(main->GetHWND(), shoot);
+    copy->RunImageJob(images / "System.img");
+    ExpectAPicture("pages-image-window.png");
+    ASSERT_EQ(store->ReportFiles().size(), 1u);
+
+    Click(main->GetHWND(), main->Ctl().OptReport);
+    MoveAway(main->GetHWND());
+    ASSERT_TRUE(Compose({main->GetHWND()}, "pages-reports.png"));
+    ExpectAPicture("pages-reports.png");
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The whole disc job as the burn window, the command line and the tests run it: a data disc
+// on emulated recorders, the insert-disc question, a cancel, and the DVD-Video outputs with
+// their dated names, over the real tools.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "disc/DiscTestSupport.h"
+#include "disc/MediaChecks.h"
+#include "media/MediaTestSupport.h"
+#include "platform/FileSystem.h"
+#include "platform/recorders/RecorderResults.h"
+#include "projects/BurnJob.h"
+
+namespace orvalis::projects {
+namespace {
+
+using disc::testing::EmulatedRecorders;
+using disc::testing::ExtractImage;
+
+// A host that records what the job told it and answers from a script.
+class ScriptedHost : public BurnJobHost {
+public:
+    ResultCode UpdateProgress(int32_t percent) override {
+        percents.push_back(percent);
+        if (cancelAtReport >= 0 && static_cast<int>(percents.size()) > cancelAtReport) return kJobCancelled;
+        return kOk;
+    }
+    intptr_t SendBurnProgress(int32_t action, const disc::BurnProgressRecord&) override {
+        burnActions.push_back(action);
+        return stopBurn && action == 4 ? disc::kBurnStop : disc::kBurnGoOn;
+    }
+    void ShowStep(std::string_view key) override { steps.emplace_back(key); }
+    bool AskInsertDisc() override {
+        ++insertQuestions;
+        if (insertAnswers.empty()) return false;
+        bool answer = insertAnswers.front().first;
+        if (insertAnswers.front().second) insertAnswers.front().second();
+        insertAnswers.pop_front();
+        return answer;
+    }
+    void OpenFolder(const std::string& folder) override { opened.push_back(folder); }
+    platform::LocalTime Now() override { return clock; }
+
+    std::vector<int32_t> percents;
+    std::vector<int32_t> burnActions;
+    std::vector<std::string> steps;
+    std::vector<std::string> opened;
+    int insertQuestions = 0;
+    // Each answer, with what the person does before giving it.
+    std::deque<std::pair<bool, std::function<void()>>> insertAnswers;
+    int cancelAtReport = -1;
+    bool stopBurn = false;
+    platform::LocalTime clock{2024, 3, 2, 5, 14, 7, 9, 42};
+};
+
+class DataDiscJob : public ::testing::Test {
+protected:
+    void SetUp() override {
+        a = machine.dir().Write("src/a.txt", "the a file\n");
+        machine.dir().Write("src/Photos/2019/beach.jpg", std::string(300000, 'j'));
+        project.Kind = media::DiscProject::kDataDisc;
+        project.Items = {{0, 11, a}, {1, 300000, machine.dir() / "src/Photos"}};
+        job.project = &project;
+        job.recorder = &recorder;
+        job.volumeLabel = "MYDISC";
+    }
+    void UseRecorder(const std::string& id) { recorder = {0, "[File Recorder]", id}; }
+
+    EmulatedRecorders machine;
+    media::DiscProject project;
+    disc::RecorderInfo recorder;
+    BurnJob job;
+    ScriptedHost host;
+    std::string a;
+};
+
+TEST_F(DataDiscJob, BurnsTheFilesOntoTheBlankDiscAndOpensNothing) {
+    UseRecorder(machine.Add("dvd", "File Recorder", "6,8", 6, 2295104));
+    job.mode = kJobSaveAsIso;  // a data disc is always burned
+
+    BurnJobResult r = RunBurnJob(job, host);
+
+    EXPECT_EQ(r.result, kOk);
+    EXPECT_EQ(r.closeCode, kJobCloseDone);
+    EXPECT_EQ(r.resultPath, "");
+    EXPECT_EQ(host.steps, std::vector<std::string>{"MSG0623"});
+    EXPECT_EQ(host.insertQuestions, 0);
+    EXPECT_TRUE(host.opened.empty());
+    ASSERT_FALSE(host.burnActions.empty());
+    EXPECT_EQ(host.burnActions.back(), 6);
+    std::string out = ExtractImage(machine.Backing("dvd"), machine.dir() / "out");
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(platform::ReadWholeFile(out + "/a.txt"), "the a file\n");
+    EXPECT_EQ(platform::ReadWholeFile(out + "/Photos/2019/beach.jpg"), std::string(300000, 'j'));
+}
+
+TEST_F(DataDiscJob, WithoutADiscAsksForOneUntilThePersonGivesUp) {
+    // Two recorders with no disc: No at once; then Yes (nothing changes, asked again), No.
+    for (int yesFirst : {0, 1}) {
+        ScriptedHost h;
+        UseRecorder(machine.Add(yesFirst ? "empty2" : "empty1", "File Recorder", "6,8", 0, 2295104));
+        if (yesFirst) h.insertAnswers.push_back({true, {}});
+        BurnJobResult r = RunBurnJob(job, h);
+        EXPECT_EQ(r.result, kInsertDiscRefused);
+        EXPECT_EQ(r.closeCode, kJobCloseStopped);
+        EXPECT_EQ(h.insertQuestions, 1 + yesFirst);
+        EXPECT_TRUE(h.steps.empty());
+    }
+}
+
+TEST_F(DataDiscJob, ADiscInsertedAfterTheQuestionIsBurned) {
+    // The person puts a disc into the recorder (the emulation: a recorder that has one) and
+    // says so.
+    UseRecorder(machine.Add("late", "File Recorder", "6,8", 0, 2295104));
+    host.insertAnswers.push_back({true, [&] { UseRecorder(machine.Add("late2", "File Recorder", "6,8", 6, 2295104)); }});
+    BurnJobResult r = RunBurnJob(job, host);
+    EXPECT_EQ(r.result, kOk);
+    EXPECT_EQ(host.insertQuestions, 1);
+    EXPECT_EQ(disc::GetMediaState(recorder.uniqueId), disc::kMediaHoldsData);
+}
+
+TEST_F(DataDiscJob, AStoppedWriteAndARefusedDiscAreReportedAsTheRecorderSaysAndCloseAsDone) {
+    UseRecorder(machine.Add("dvd", "File Recorder", "6,8", 6, 2295104));
+    host.stopBurn = true;
+    BurnJobResult stopped = RunBurnJob(job, host);
+    EXPECT_EQ(stopped.result, recorders::kRequestCancelled);
+    EXPECT_EQ(stopped.closeCode, kJobCloseDone);
+
+    // Now the disc holds data: the burn is refused as not blank.
+    ScriptedHost again;
+    machine.dir().Write("dvd.img", std::string(4096, 'd'));
+    BurnJobResult refused = RunBurnJob(job, again);
+    EXPECT_EQ(refused.result, recorders::kMediaNotBlank);
+    EXPECT_EQ(refused.closeCode, kJobCloseDone);
+}
+
+TEST(BurnJobWithoutProject, ClosesAtOnceAsDone) {
+    ScriptedHost host;
+    BurnJob job;
+    BurnJobResult r = RunBurnJob(job, host);
+    EXPECT_EQ(r.result, kOk);
+    EXPECT_EQ(r.closeCode, kJobCloseDone);
+    EXPECT_TRUE(host.steps.empty());
+}
+
+TEST(DatedOutputName, CarriesTheMilliseconds) {
+    EXPECT_EQ(DatedOutputName({2024, 3, 2, 5, 14, 7, 9, 42}), "/2024-03-05-14-07-09-042");
+}
+
+class DvdVideoJob : public testing::MediaTest {
+protected:
+    void SetUp() override {
+        MediaTest::SetUp();
+        out = Path("out");
+        std::filesystem::create_directories(out);
+        project.Kind = media::DiscProject::kDvdVideo;
+        project.Items = {{0, 0, MakeVideo("clip.mp4", 1.0)}};
+        job.project = &project;
+        job.outputFolder = out;
+    }
+    media::DiscProject project;
+    BurnJob job;
+    ScriptedHost host;
+    std::string out;
+};
+
+TEST_F(DvdVideoJob, SaveAsIsoLeavesTheDatedFolderAndTheDatedImageAndOpensTheOutputFolder) {
+    job.mode = kJobSaveAsIso;
+    BurnJobResult r = RunBurnJob(job, host);
+    ASSERT_EQ(r.result, kOk);
+    EXPECT_EQ(r.closeCode, kJobCloseDone);
+    EXPECT_EQ(r.resultPath, out + "/2024-03-05-14-07-09-042.ISO");
+    EXPECT_TRUE(platform::IsFolder(out + "/2024-03-05-14-07-09-042/VIDEO_TS"));
+    EXPECT_TRUE(platform::IsRegularFile(r.resultPath));
+    EXPECT_EQ(host.opened, std::vector<std::string>{out});
+    EXPECT_EQ(host.steps, (std::vector<std::string>{"MSG0620", "MSG0621", "MSG0624"}));
+    std::string read = ExtractImage(r.resultPath, Path("read"));
+    ASSERT_FALSE(read.empty());
+    EXPECT_TRUE(platform::IsFolder(read + "/VIDEO_TS"));
+}
+
+TEST_F(DvdVideoJob, SaveAsFolderOpensTheDatedFolderItself) {
+    job.mode = kJobSaveAsFolder;
+    BurnJobResult r = RunBurnJob(job, host);
+    ASSERT_EQ(r.result, kOk);
+    EXPECT_EQ(r.resultPath, out + "/2024-03-05-14-07-09-042");
+    EXPECT_TRUE(platform::IsRegularFile(r.resultPath + "/VIDEO_TS/VIDEO_TS.IFO"));
+    EXPECT_EQ(host.opened, std::vector<std::string>{r.resultPath});
+    EXPECT_EQ(host.steps, (std::vector<std::string>{"MSG0620", "MSG0621"}));
+}
+
+TEST_F(DvdVideoJob, ACancelWhileTranscodingStopsBeforeAuthoring) {
+    job.mode = kJobSaveAsFolder;
+    host.cancelAtReport = 0;
+    BurnJobResult r = RunBurnJob(job, host);
+    EXPECT_EQ(r.result, kJobCancelled);
+    EXPECT_EQ(r.closeCode, kJobCloseStopped);
+    EXPECT_EQ(host.steps, std::vector<std::string>{"MSG0620"});
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    EXPECT_TRUE(host.opened.empty());
+}
+
+TEST_F(DvdVideoJob, AnAuthoringThatLeavesTheFolderEmptyGives10AndRemovesTheFolder) {
+    job.mode = kJobSaveAsFolder;
+    // An authoring tool that says it worked and writes nothing.
+    std::filesystem::remove(ProgramPath("DLL/tool2"));
+    Script(ProgramPath("DLL/tool2"), "exit 0\n");
+    BurnJobResult r = RunBurnJob(job, host);
+    EXPECT_EQ(r.result, kAuthoringError);
+    EXPECT_EQ(r.closeCode, kJobCloseStopped);
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    EXPECT_TRUE(host.opened.empty());
+}
+
+}  // namespace
+}  // namespace orvalis::projects
