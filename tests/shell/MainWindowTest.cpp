@@ -4,6 +4,9 @@
 
 #include "ShellFixture.h"
 #include "shell/MainWndMessages.h"
+#include "toolkit/ComboUI.h"
+#include "toolkit/ListHeaderUI.h"
+#include "toolkit/ListUI.h"
 
 namespace shell_test {
 namespace {
@@ -133,17 +136,20 @@ TEST_F(ShellTest, TheWindowIsNeverSmallerThanItsLayoutAndResizesFromItsBorder) {
 
 TEST_F(ShellTest, MaximisedTheDiscPageGrowsEvenly) {
     CMainWnd* w = OpenMainWindow();
-    const CMainWnd::Controls& c = w->Ctl();
-    int device = c.ComboDevice->GetWidth(), media = c.ComboMediaType->GetWidth(), list = c.FileList->GetWidth();
+    auto* deviceCombo = driver.Find<CComboUI>("ComboDevice");
+    auto* mediaCombo = driver.Find<CComboUI>("ComboMediaType");
+    auto* fileList = driver.Find<CListUI>("FileList");
+    ASSERT_TRUE(deviceCombo && mediaCombo && fileList);
+    int device = deviceCombo->GetWidth(), media = mediaCombo->GetWidth(), list = fileList->GetWidth();
     SendMessage(w->GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     driver.PumpUntilIdle();
     w->GetPaintManager().EnsureLayout();
     // The recorder combo and the list take the new room; the disc type keeps its width.
     int grown = w->GetWindowRect().Width() - 1000;
-    EXPECT_EQ(c.ComboDevice->GetWidth(), device + grown);
-    EXPECT_EQ(c.ComboMediaType->GetWidth(), media);
-    EXPECT_EQ(c.FileList->GetWidth(), list + grown);
-    CListHeaderUI* header = c.FileList->GetHeader();
+    EXPECT_EQ(deviceCombo->GetWidth(), device + grown);
+    EXPECT_EQ(mediaCombo->GetWidth(), media);
+    EXPECT_EQ(fileList->GetWidth(), list + grown);
+    CListHeaderUI* header = fileList->GetHeader();
     EXPECT_EQ(header->GetItemAt(header->GetCount() - 1)->GetPos().right, header->GetPos().right);
 }
 

@@ -6,6 +6,7 @@
 
 #include "ShellFixture.h"
 #include "shell/MainWndMessages.h"
+#include "toolkit/ComboUI.h"
 
 namespace shell_test {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(TranslationTest, ALanguageChangeRedrawsWhatThePagesShowInTheNewLanguage) 
     catalogue->SetCurrentLanguage("Deutsch");
     PostMessage(w->GetHWND(), WM_LANGUAGE_CHANGED);
     driver.PumpUntilIdle();
-    EXPECT_THAT(page->hooks, ::testing::ElementsAre("UpdateCapacityDisplay(0)"));
+    EXPECT_THAT(page->hooks, ::testing::ElementsAre("LanguageChanged(0)"));
 }
 
 }  // namespace

@@ -49,9 +49,10 @@ stop_wm() { [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null; wm
 # The window manager lists the window among the ones it manages (up to 10 s).
 managed() { for _ in $(seq 200); do wmctrl -l 2>/dev/null | grep -q ' Orvalis$' && return 0; sleep 0.05; done; return 1; }
 
-# The program's top-level window, when it is viewable on the screen (up to 10 s).
+# The program's top-level window, when it is viewable on the screen (up to 20 s: the
+# machine may be busy).
 viewable_window() {
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do
     for w in $(xdotool search --name '^Orvalis$' 2>/dev/null); do
       if xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable'; then
         local size

@@ -242,15 +242,19 @@ TEST_F(ScreenshotTest, TheKeyboardFocusAndALongVolumeLabel) {
         w->OnHostMessage(WM_KEYUP, static_cast<WPARAM>(vk), mods);
         Pump();
     };
+    auto tabTo = [&](const char* name) {
+        for (int i = 0; i < 60 && main->GetPaintManager().GetFocus() != main->FindControl(name); ++i) key(VK_TAB);
+        return main->GetPaintManager().GetFocus() == main->FindControl(name);
+    };
     // Tab to the volume label, type past its end, then on to "Add Files".
-    while (main->GetPaintManager().GetFocus() != main->Ctl().EdtVolumeLabel) key(VK_TAB);
+    ASSERT_TRUE(tabTo("EdtVolumeLabel"));
     for (char c : std::string("HOLIDAYS_2019_FAMILY_AND_FRIENDS")) w->OnHostMessage(WM_CHAR, static_cast<WPARAM>(c), 0);
     Pump();
     ASSERT_TRUE(Compose({main->GetHWND()}, "shell-long-volume-label.png"));
     ExpectAPicture("shell-long-volume-label.png", 1000, 650);
-    while (main->GetPaintManager().GetFocus() != main->Ctl().BtnAddFile) key(VK_TAB);
+    ASSERT_TRUE(tabTo("BtnAddFile"));
     ASSERT_TRUE(Compose({main->GetHWND()}, "shell-focus-button.png"));
-    while (main->GetPaintManager().GetFocus() != main->Ctl().OptDVDT1) key(VK_TAB);
+    ASSERT_TRUE(tabTo("OptDVDT1"));
     key(VK_RIGHT);
     ASSERT_TRUE(Compose({main->GetHWND()}, "shell-focus-option.png"));
 }
