@@ -152,6 +152,9 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"MainWnd", "DiskCapacity", "DiskList header"},
     {"MainWnd", "ReportName", "ReportList header"},
     {"MainWnd", "ReportTime", "ReportList header"},
+    {"MainWnd", "LblFileSystem", "data disc page: label before the file system options"},
+    {"MainWnd", "LblByteBackupTitle", "disk image page heading"},
+    {"MainWnd", "LblReportTitle", "report page heading"},
 
     // Context menu items
     {"MenuWnd", "ItemAddFile", "file list menu"},

@@ -97,6 +97,7 @@ void DiscPage::Bind(shell::CMainWnd& window) {
     FindControls(window);
     window.AddHook(shell::MainWndHook::ShowDiscKind, [this](int kind) { ShowKind(kind); });
     window.AddHook(shell::MainWndHook::FillRecorderCombo, [this](int) { FillRecorderCombo(); });
+    window.AddHook(shell::MainWndHook::LanguageChanged, [this](int) { UpdateCapacityDisplay(); });
 
     auto bind = [&](const char* name, const char* type, bool (DiscPage::*handler)(TNotifyUI&)) {
         window.BindControl(name, type, [this, handler](TNotifyUI& msg) { return (this->*handler)(msg); });

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -230,6 +231,38 @@ void QtHostWindow::SetCapture(bool) {}
 
 void QtHostWindow::BeginMove() {
     if (QWindow* w = windowHandle()) w->startSystemMove();
+}
+
+void QtHostWindow::BeginResize(LRESULT edge) {
+    Qt::Edges edges;
+    if (edge == HTLEFT || edge == HTTOPLEFT || edge == HTBOTTOMLEFT) edges |= Qt::LeftEdge;
+    if (edge == HTRIGHT || edge == HTTOPRIGHT || edge == HTBOTTOMRIGHT) edges |= Qt::RightEdge;
+    if (edge == HTTOP || edge == HTTOPLEFT || edge == HTTOPRIGHT) edges |= Qt::TopEdge;
+    if (edge == HTBOTTOM || edge == HTBOTTOMLEFT || edge == HTBOTTOMRIGHT) edges |= Qt::BottomEdge;
+    if (QWindow* w = windowHandle(); w && edges) w->startSystemResize(edges);
+}
+
+void QtHostWindow::SetPointerFor(LRESULT hit) {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (hit) {
+    case HTLEFT:
+    case HTRIGHT: shape = Qt::SizeHorCursor; break;
+    case HTTOP:
+    case HTBOTTOM: shape = Qt::SizeVerCursor; break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: shape = Qt::SizeFDiagCursor; break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: shape = Qt::SizeBDiagCursor; break;
+    default: break;
+    }
+    if (cursor().shape() != shape) setCursor(shape);
+}
+
+void QtHostWindow::SetMinimumSize(SIZE size) { setMinimumSize(std::max(0, size.cx), std::max(0, size.cy)); }
+
+void QtHostWindow::ShowToolTip(const std::string& text, POINT client) {
+    if (text.empty()) QToolTip::hideText();
+    else QToolTip::showText(mapToGlobal(QPoint(client.x, client.y)), QString::fromStdString(text), this);
 }
 
 void QtHostWindow::SetTextInputRect(const RECT& rc, bool active) {

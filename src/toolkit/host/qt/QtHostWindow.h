@@ -26,6 +26,10 @@ public:
     void Invalidate(const RECT& client) override;
     void SetCapture(bool capture) override;
     void BeginMove() override;
+    void BeginResize(LRESULT edge) override;
+    void SetPointerFor(LRESULT hit) override;
+    void SetMinimumSize(SIZE size) override;
+    void ShowToolTip(const std::string& text, POINT client) override;
     void SetTextInputRect(const RECT& client, bool active) override;
     bool RenderToPng(const std::string& path) override;
 
