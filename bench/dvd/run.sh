@@ -4,13 +4,13 @@
 # dvdauthor, genisoimage -dvd-video). Shows the wall time of each, their ratio, and the peak
 # disk use of each one's folders (work folder, DVD folder and image), sampled every 0.2 s.
 #
-#   bench/dvd/run.sh        SECONDS (default 600: ten minutes of 640x360 video with sound),
+#   bench/dvd/run.sh        VIDEO_SECONDS (default 600: ten minutes of 640x360 video with sound),
 #                           ORVALIS_BUILD
 set -euo pipefail
 BUILD="${ORVALIS_BUILD:-$(cd "$(dirname "$0")/../.." && pwd)/build}"
 CLI="$BUILD/bin/orvalis-cli"
 [ -x "$CLI" ] || { echo "dvd: build orvalis-cli first ($CLI)"; exit 1; }
-SECONDS_OF_VIDEO="${SECONDS:-600}"
+SECONDS_OF_VIDEO="${VIDEO_SECONDS:-600}"
 WORK="$(mktemp -d /var/tmp/orvalis-dvd-bench.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 

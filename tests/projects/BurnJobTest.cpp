@@ -259,7 +259,7 @@ TEST_F(PlayableDvd, TheFolderTheImageAndABurnEachHoldTheWholeTitle) {
 
     // The image, made by the command line through the same job.
     const std::string isoOut = Path("iso");
-    auto cli = orvalis::testing::RunCommand("'" + orvalis::testing::BinDir() + "/orvalis-cli' dvd --mode iso --out " +
+    auto cli = orvalis::testing::RunCommand("'" + orvalis::testing::BinDir() + "/orvalis-cli' dvd --mode iso --report --out " +
                                             orvalis::testing::ShellWord(isoOut) + videos + " 2>&1");
     ASSERT_EQ(cli.status, 0) << cli.output;
     std::string iso;
@@ -268,6 +268,14 @@ TEST_F(PlayableDvd, TheFolderTheImageAndABurnEachHoldTheWholeTitle) {
     ASSERT_FALSE(iso.empty()) << cli.output;
     EXPECT_NE(cli.output.find(iso), std::string::npos);
     EXPECT_NEAR(TitleSeconds(iso), kSourceSeconds, kTolerance);
+    // Its report names the image and every video, as the window's does.
+    const auto reports = platform::ListFolder(platform::AppDataFolder() + "/Report");
+    ASSERT_EQ(reports.size(), 1u) << cli.output;
+    const std::string report =
+        platform::ReadWholeFile(platform::AppDataFolder() + "/Report/" + reports[0].name).value_or("");
+    EXPECT_NE(report.find(iso), std::string::npos) << report;
+    EXPECT_NE(report.find("ISO image created"), std::string::npos) << report;
+    EXPECT_NE(report.find(project.Items[1].path + "<br/>"), std::string::npos) << report;
     auto udf = orvalis::testing::RunCommand("7z l -tudf " + orvalis::testing::ShellWord(iso));
     EXPECT_NE(udf.output.find("VIDEO_TS/VIDEO_TS.IFO"), std::string::npos) << udf.output;
 
