@@ -40,8 +40,8 @@ measure() {
 by_hand() {
   local dir=$1
   ffmpeg -nostdin -v error -y -i "$WORK/source.mp4" -target ntsc-dvd -threads 4 "$dir/title.mpg"
-  dvdauthor -o "$dir/dvd" -t "$dir/title.mpg"
-  dvdauthor -o "$dir/dvd" -T
+  VIDEO_FORMAT=NTSC dvdauthor -o "$dir/dvd" -t "$dir/title.mpg"
+  VIDEO_FORMAT=NTSC dvdauthor -o "$dir/dvd" -T
   genisoimage -quiet -dvd-video -V DVD -o "$dir/dvd.iso" "$dir/dvd"
 }
 
