@@ -140,6 +140,36 @@ protected:
             step(w);
         });
     }
+    // The real transcoder and authoring tool in a program folder of the test's own.
+    std::unique_ptr<orvalis::testing::ScopedEnv> UseProgramTools() {
+        const std::string bin = orvalis::testing::BinDir();
+        std::filesystem::create_directories(machine.dir() / "program/DLL");
+        std::filesystem::create_symlink(bin + "/tool", machine.dir() / "program/tool");
+        std::filesystem::create_symlink(bin + "/DLL/tool2", machine.dir() / "program/DLL/tool2");
+        std::filesystem::copy_file(bin + "/tmp.xml", machine.dir() / "program/tmp.xml");
+        auto tools = std::make_unique<orvalis::testing::ScopedEnv>("ORVALIS_PROGRAM_FOLDER", machine.dir() / "program");
+        std::filesystem::create_directories(orvalis::platform::AppDataFolder());
+        orvalis::media::StageTranscoder();
+        return tools;
+    }
+    // A burn window set up for a DVD-Video job of one silent video of that size and length;
+    // null when the video cannot be made.
+    orvalis::pages::CBurnISOProcessWnd* DvdJobWindow(orvalis::media::DiscProject& project, const std::string& size,
+                                                     int seconds, int32_t mode) {
+        const std::string video = machine.dir() / "clip.mp4";
+        if (orvalis::testing::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=" + size +
+                                         ":rate=25:duration=" + std::to_string(seconds) + " -c:v mpeg4 '" + video + "'")
+                .status != 0)
+            return nullptr;
+        project.Kind = orvalis::media::DiscProject::kDvdVideo;
+        project.Items = {{0, 0, video}};
+        auto* window = new orvalis::pages::CBurnISOProcessWnd;
+        window->Job.project = &project;
+        window->Job.mode = mode;
+        window->Job.outputFolder = machine.dir() / "out";
+        std::filesystem::create_directories(window->Job.outputFolder);
+        return window;
+    }
     std::string Message(const std::string& key) { return catalogue->GetLanguageSection("Messages")[key]; }
     void SampleRows() {
         std::vector<std::string> paths = {machine.dir().Write("Music/concert.mp3", std::string(4200000, 'm')),
@@ -182,25 +212,10 @@ TEST_F(DiscScreenshots, TheCountingWindow) {
 
 TEST_F(DiscScreenshots, TheBurnWindowDuringAJobAndItsCancelQuestion) {
     // A DVD-Video job over the real tools, long enough to be pictured while it runs.
-    const std::string bin = orvalis::testing::BinDir();
-    std::filesystem::create_directories(machine.dir() / "program/DLL");
-    std::filesystem::create_symlink(bin + "/tool", machine.dir() / "program/tool");
-    std::filesystem::create_symlink(bin + "/DLL/tool2", machine.dir() / "program/DLL/tool2");
-    std::filesystem::copy_file(bin + "/tmp.xml", machine.dir() / "program/tmp.xml");
-    orvalis::testing::ScopedEnv tools("ORVALIS_PROGRAM_FOLDER", machine.dir() / "program");
-    std::filesystem::create_directories(orvalis::platform::AppDataFolder());
-    orvalis::media::StageTranscoder();
-    const std::string video = machine.dir() / "clip.mp4";
-    ASSERT_EQ(orvalis::testing::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=300 "
-                                           "-c:v mpeg4 '" + video + "'").status, 0);
+    auto tools = UseProgramTools();
     orvalis::media::DiscProject project;
-    project.Kind = orvalis::media::DiscProject::kDvdVideo;
-    project.Items = {{0, 0, video}};
-    auto* window = new orvalis::pages::CBurnISOProcessWnd;
-    window->Job.project = &project;
-    window->Job.mode = orvalis::projects::kJobSaveAsFolder;
-    window->Job.outputFolder = machine.dir() / "out";
-    std::filesystem::create_directories(window->Job.outputFolder);
+    auto* window = DvdJobWindow(project, "320x240", 300, orvalis::projects::kJobSaveAsFolder);
+    ASSERT_NE(window, nullptr);
 
     bool during = false, question = false;
     WhenWindowIsUp("UIBurnISOProcessWnd", [&](HWND burn) {
@@ -243,27 +258,14 @@ TEST_F(DiscScreenshots, TheDvdBurnerInEachMode) {
 TEST_F(DiscScreenshots, TheBurnWindowWhileAuthoring) {
     // The real tools, with an authoring tool that pauses after its first report so that the
     // authoring step can be pictured.
-    const std::string bin = orvalis::testing::BinDir();
-    std::filesystem::create_directories(machine.dir() / "program/DLL");
-    std::filesystem::create_symlink(bin + "/tool", machine.dir() / "program/tool");
+    auto tools = UseProgramTools();
+    std::filesystem::remove(machine.dir() / "program/DLL/tool2");
     machine.dir().Write("program/DLL/tool2", "#!/bin/sh\necho 'STAT: VOBU 1 at 0MB, 1 PGCs S, 00:00:01'\nsleep 2\n"
                                              "exec dvdauthor \"$@\"\n");
     std::filesystem::permissions(machine.dir() / "program/DLL/tool2", std::filesystem::perms::owner_all);
-    std::filesystem::copy_file(bin + "/tmp.xml", machine.dir() / "program/tmp.xml");
-    orvalis::testing::ScopedEnv tools("ORVALIS_PROGRAM_FOLDER", machine.dir() / "program");
-    std::filesystem::create_directories(orvalis::platform::AppDataFolder());
-    orvalis::media::StageTranscoder();
-    const std::string video = machine.dir() / "clip.mp4";
-    ASSERT_EQ(orvalis::testing::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=2 "
-                                           "-c:v mpeg4 '" + video + "'").status, 0);
     orvalis::media::DiscProject project;
-    project.Kind = orvalis::media::DiscProject::kDvdVideo;
-    project.Items = {{0, 0, video}};
-    auto* window = new orvalis::pages::CBurnISOProcessWnd;
-    window->Job.project = &project;
-    window->Job.mode = orvalis::projects::kJobSaveAsIso;
-    window->Job.outputFolder = machine.dir() / "out";
-    std::filesystem::create_directories(window->Job.outputFolder);
+    auto* window = DvdJobWindow(project, "160x120", 2, orvalis::projects::kJobSaveAsIso);
+    ASSERT_NE(window, nullptr);
 
     bool shot = false;
     WhenWindowIsUp("UIBurnISOProcessWnd", [&](HWND burn) {
