@@ -3,14 +3,16 @@
 # --mode iso`, and by the commands a person types by hand (ffmpeg -target ntsc-dvd,
 # dvdauthor, genisoimage -dvd-video). Shows the wall time of each, their ratio, and the peak
 # disk use of each one's folders (work folder, DVD folder and image), sampled every 0.2 s.
+# Rounds alternate which of the two goes first; the table shows the mean of the rounds.
 #
 #   bench/dvd/run.sh        VIDEO_SECONDS (default 600: ten minutes of 640x360 video with sound),
-#                           ORVALIS_BUILD
+#                           ROUNDS (default 2), ORVALIS_BUILD
 set -euo pipefail
 BUILD="${ORVALIS_BUILD:-$(cd "$(dirname "$0")/../.." && pwd)/build}"
 CLI="$BUILD/bin/orvalis-cli"
 [ -x "$CLI" ] || { echo "dvd: build orvalis-cli first ($CLI)"; exit 1; }
 SECONDS_OF_VIDEO="${VIDEO_SECONDS:-600}"
+ROUNDS="${ROUNDS:-2}"
 WORK="$(mktemp -d /var/tmp/orvalis-dvd-bench.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 
@@ -46,10 +48,28 @@ by_hand() {
 }
 
 # The program's work folder lies under its data folder, here inside the measured folder.
-mkdir -p "$WORK/orvalis/data" "$WORK/orvalis/out" "$WORK/hand"
-read -r cli_s cli_peak < <(measure "$WORK/orvalis" env XDG_DATA_HOME="$WORK/orvalis/data" \
-  XDG_CACHE_HOME="$WORK/orvalis/cache" "$CLI" --quiet dvd --mode iso --out "$WORK/orvalis/out" "$WORK/source.mp4")
-read -r hand_s hand_peak < <(measure "$WORK/hand" by_hand "$WORK/hand")
+program() {
+  rm -rf "$WORK/orvalis" && mkdir -p "$WORK/orvalis/data" "$WORK/orvalis/out"
+  measure "$WORK/orvalis" env XDG_DATA_HOME="$WORK/orvalis/data" XDG_CACHE_HOME="$WORK/orvalis/cache" \
+    "$CLI" --quiet dvd --mode iso --out "$WORK/orvalis/out" "$WORK/source.mp4"
+}
+hand() {
+  rm -rf "$WORK/hand" && mkdir -p "$WORK/hand"
+  measure "$WORK/hand" by_hand "$WORK/hand"
+}
+cli_s=0 cli_peak=0 hand_s=0 hand_peak=0
+for round in $(seq 1 "$ROUNDS"); do
+  if [ $((round % 2)) -eq 1 ]; then
+    read -r a b < <(program); read -r c d < <(hand)
+  else
+    read -r c d < <(hand); read -r a b < <(program)
+  fi
+  echo "round $round: orvalis ${a}s, by hand ${c}s (load $(cut -d' ' -f1 /proc/loadavg))"
+  cli_s=$(awk -v x="$cli_s" -v y="$a" -v n="$ROUNDS" 'BEGIN { printf "%.2f", x + y / n }')
+  hand_s=$(awk -v x="$hand_s" -v y="$c" -v n="$ROUNDS" 'BEGIN { printf "%.2f", x + y / n }')
+  [ "$b" -gt "$cli_peak" ] && cli_peak=$b
+  [ "$d" -gt "$hand_peak" ] && hand_peak=$d
+done
 
 mib() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 printf '%-28s %10s %14s\n' "" "seconds" "peak MiB"
