@@ -7,8 +7,9 @@
 #
 # A copy to a file is timed until the copier ends. CopySectors has its image on disk by then
 # (it writes back as it goes); dd leaves its image in the page cache, so dd conv=fsync (dd
-# waiting for its image to reach the disk) is shown too. After each copy the page cache held
-# by the image file and by the source device is measured with fincore.
+# waiting for its image to reach the disk) is shown too. After each copy the page cache that
+# the copy added for the source device (the growth of Buffers in /proc/meminfo; for a plain
+# file, what fincore sees of it) and what the image file holds (fincore) are shown.
 #
 #   bench/imaging/run.sh            ROUNDS (default 5), ORVALIS_BENCH_DIR, ORVALIS_BUILD
 set -euo pipefail
@@ -32,11 +33,13 @@ fi
 cat "$WORK/source.bin" > /dev/null
 
 OUT="$WORK/image.img"
-cached_mib() {  # page-cache MiB that fincore sees for a file or device, 0 when unknown
+cached_mib() {  # page-cache MiB that fincore sees for a file, 0 when unknown
   local bytes
   bytes=$(fincore --bytes --noheadings --output RES "$1" 2>/dev/null | awk '{ print $1 }')
   awk -v b="${bytes:-0}" 'BEGIN { printf "%.0f", b / 1048576 }'
 }
+# The page cache of block devices, in MiB: what reading the source through the cache adds.
+buffers_mib() { awk '/^Buffers:/ { printf "%.0f", $2 / 1024 }' /proc/meminfo; }
 seconds() {  # runs a command, prints its wall-clock seconds
   local start end
   start=$(date +%s.%N)
@@ -45,19 +48,25 @@ seconds() {  # runs a command, prints its wall-clock seconds
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
 }
 
-declare -A times cache
+declare -A times source_cache image_cache
 run() {  # name target command...
-  local name=$1 target=$2 t
+  local name=$1 target=$2 t buffers
   shift 2
   [ -b "$SOURCE" ] && blockdev --flushbufs "$SOURCE" 2>/dev/null || true
+  buffers=$(buffers_mib)
   t=$(seconds "$@")
   times[$name]+="$t "
+  if [ -b "$SOURCE" ]; then
+    source_cache[$name]+="$(( $(buffers_mib) > buffers ? $(buffers_mib) - buffers : 0 )) "
+  else
+    source_cache[$name]+="$(cached_mib "$SOURCE") "
+  fi
   if [ "$target" = file ]; then
-    cache[$name]+="$(( $(cached_mib "$OUT") + $(cached_mib "$SOURCE") )) "
+    image_cache[$name]+="$(cached_mib "$OUT") "
     rm -f "$OUT"
     sync  # what one copier left to write does not slow the next one
   else
-    cache[$name]+="$(cached_mib "$SOURCE") "
+    image_cache[$name]+="0 "
   fi
 }
 
@@ -80,7 +89,7 @@ done
 median() { printf '%s\n' $1 | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo "source: $SOURCE (1 GiB, read warm); median of $ROUNDS rounds in alternating order"
 echo "load: $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after; $(nproc) cores"
-printf "  %-36s %8s %9s %22s\n" copier seconds MiB/s "cached MiB afterwards"
+printf "  %-36s %8s %9s %13s %13s\n" copier seconds MiB/s "source cache" "image cache"
 for name in ours_file dd_file dd_fsync ours_null dd_null; do
   case $name in
     ours_file) label="CopySectors to a file" ;;
@@ -90,8 +99,8 @@ for name in ours_file dd_file dd_fsync ours_null dd_null; do
     dd_null) label="dd bs=4M iflag=direct to /dev/null" ;;
   esac
   t=$(median "${times[$name]}")
-  awk -v l="$label" -v t="$t" -v c="$(median "${cache[$name]}")" \
-    'BEGIN { printf "  %-36s %8.3f %9.1f %22d\n", l, t, 1024 / t, c }'
+  awk -v l="$label" -v t="$t" -v s="$(median "${source_cache[$name]}")" -v i="$(median "${image_cache[$name]}")" \
+    'BEGIN { printf "  %-36s %8.3f %9.1f %9d MiB %9d MiB\n", l, t, 1024 / t, s, i }'
 done
 awk -v a="$(median "${times[ours_file]}")" -v b="$(median "${times[dd_file]}")" \
     -v f="$(median "${times[dd_fsync]}")" -v c="$(median "${times[ours_null]}")" \

@@ -3,8 +3,8 @@
 //                                        then the same command line run directly
 //   media_bench list IMAGE FOLDER        the first listing of an image (runs the archive tool)
 //                                        and a later folder (reads only the listing file)
-// Run it with ORVALIS_PROGRAM_FOLDER naming the program folder and XDG_DATA_HOME a scratch
-// folder; bench/media/run.sh does both.
+// Run it with ORVALIS_PROGRAM_FOLDER naming the program folder and XDG_DATA_HOME and
+// XDG_CACHE_HOME scratch folders; bench/media/run.sh does that.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>

@@ -13,6 +13,7 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 export ORVALIS_PROGRAM_FOLDER="$build/bin"
 export XDG_DATA_HOME="$scratch/data"
+export XDG_CACHE_HOME="$scratch/cache"
 
 if [ "${2:-}" != list ]; then
   echo "== making a 60 s 640x360 clip"

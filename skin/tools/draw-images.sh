@@ -14,4 +14,10 @@ for svg in "$skin"/src/*.svg; do
     rsvg-convert --format=png --output="$skin/$name.png" "$svg"
     count=$((count + 1))
 done
+# The program's icon, at the sizes desktops ask for.
+mkdir -p "$skin/icons"
+for size in 16 24 32 48 64 128 256; do
+    rsvg-convert --width="$size" --height="$size" --format=png --output="$skin/icons/orvalis-$size.png" "$skin/src/logo-head.svg"
+    count=$((count + 1))
+done
 echo "draw-images.sh: $count images drawn into $skin"

@@ -41,15 +41,21 @@ fsimage::FsiFileSystems FileSystemsForChoice(int32_t fileSystem) {
     }
 }
 
+fsimage::FsiFileSystems FileSystemsForDvdVideo(int32_t fileSystem) {
+    return FileSystemsForChoice(fileSystem) | fsimage::kFsiFileSystemISO9660 | fsimage::kFsiFileSystemUDF;
+}
+
 int32_t BuildImage(const media::DiscProject& project, int32_t fileSystem, const std::string& volumeLabel,
                    int32_t mediaType, std::shared_ptr<fsimage::DiscImageStream>* stream) {
     if (stream == nullptr) return kNoImageObject;
     FileSystemImage image;
-    ChooseDefaults(image, FileSystemsForChoice(fileSystem), volumeLabel, mediaType);
+    const bool dataDisc = project.Kind == media::DiscProject::kDataDisc;
+    ChooseDefaults(image, dataDisc ? FileSystemsForChoice(fileSystem) : FileSystemsForDvdVideo(fileSystem), volumeLabel,
+                   mediaType);
     fsimage::DirectoryItem& root = image.Root();
 
     int32_t result = kOk;
-    if (project.Kind == media::DiscProject::kDataDisc) {
+    if (dataDisc) {
         for (const media::ProjectItem& item : project.Items) {
             ResultCode rc = kOk;
             if (item.isFolder) {
@@ -80,7 +86,7 @@ int32_t BuildImage(const media::DiscProject& project, int32_t fileSystem, const 
 int32_t RevereRezFromFolder(ProgressSink* progress, const std::string& folder, int32_t fileSystem,
                             const std::string& isoPath) {
     FileSystemImage image;
-    ChooseDefaults(image, FileSystemsForChoice(fileSystem), kIsoVolumeName, recorders::kMediaDisk);
+    ChooseDefaults(image, FileSystemsForDvdVideo(fileSystem), kIsoVolumeName, recorders::kMediaDisk);
     ResultCode rc = image.Root().AddTree(folder, BaseFolder::Excluded);
     if (rc != kOk) return rc;
     auto created = image.CreateResultImage();

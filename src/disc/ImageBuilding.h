@@ -18,6 +18,10 @@ inline constexpr int32_t kFileSystemUdf = 2;
 
 // The file systems an image of the choice records; any other choice counts as Joliet.
 fsimage::FsiFileSystems FileSystemsForChoice(int32_t fileSystem);
+// The file systems of a DVD-Video image: a DVD player reads the disc only through UDF, so
+// whatever the choice the image carries the UDF 1.02 and ISO 9660 bridge (with Joliet
+// names too when they were chosen); the builder puts the VIDEO_TS files first, together.
+fsimage::FsiFileSystems FileSystemsForDvdVideo(int32_t fileSystem);
 
 // The chunk in which an ISO file is written, one progress report after each.
 inline constexpr uint64_t kIsoChunkBytes = 65536;
@@ -36,7 +40,8 @@ int32_t BuildImage(const media::DiscProject& project, int32_t fileSystem, const 
 // failure; the file stays as far as it was written.
 int32_t WriteImageFile(fsimage::DiscImageStream& image, const std::string& path, ProgressSink* progress);
 
-// Writes the image of what a folder holds to an ISO file named "RevereRez", in 64 KiB
+// Writes the DVD-Video image of what a folder holds (its VIDEO_TS and AUDIO_TS) to an ISO
+// file named "RevereRez", with the file systems of FileSystemsForDvdVideo, in 64 KiB
 // chunks with a percentage after each. 0, kJobCancelled when the sink said so (after the
 // chunk in progress), or a failure; the file stays as far as it was written.
 int32_t RevereRezFromFolder(ProgressSink* progress, const std::string& folder, int32_t fileSystem,

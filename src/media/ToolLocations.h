@@ -16,13 +16,13 @@ std::string TranscoderPath();
 std::string AuthoringToolPath();
 std::string ArchiveToolPath();
 
-// Copies the shipped transcoder "tool" of the tool folder to TranscoderPath(), replacing an
-// earlier copy and keeping the run bits. Reports nothing: without a copy the uses of the
-// transcoder fail later as if it were missing.
+// Copies the shipped transcoder "tool" of the tool folder to TranscoderPath() (making the
+// cache folder when it is missing), replacing an earlier copy and keeping the run bits.
+// Reports nothing: without a copy the uses of the transcoder fail later as if it were missing.
 void StageTranscoder();
 
-// What comes before the first media job of a process: the cache folder exists and holds a
-// fresh copy of the transcoder.
+// What comes before the first media job of a process: the application-data folder exists and
+// a fresh copy of the transcoder is staged.
 void PrepareTools();
 
 }  // namespace orvalis::media

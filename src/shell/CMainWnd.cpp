@@ -302,6 +302,8 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case WM_LANGUAGE_CHANGED:
             MessagesSection = &Catalogue().GetLanguageSection("Messages");
             ApplyLanguageTexts();
+            // What the pages compose from texts (the capacity figures) in the new language.
+            RunHook(MainWndHook::LanguageChanged);
             return 1;
         case WM_CLICK_ADD_FILE:
             ClickControl("BtnAddFile");

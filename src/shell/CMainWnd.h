@@ -53,6 +53,7 @@ enum class MainWndHook {
     FillRecorderCombo,  // once, while the window initialises
     FillOutputTypes,    // once, while the window initialises
     FillReportList,     // while the window initialises, and before the report page shows
+    LanguageChanged,    // after a language change, once the window's own texts are replaced
 };
 
 class CMainWnd : public SkinnedWindow {

@@ -27,6 +27,8 @@ constexpr int kRunningBoxHeight = 150;
 constexpr int kWindowRefused = 1;
 constexpr const char* kResourceErrorCaption = "RevereREZ";
 constexpr std::chrono::milliseconds kShowAnswerTimeout{1500};
+constexpr const char* kProgramName = "Orvalis";
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // The host comes up once, on first need, and goes down at the end.
 class HostLifetime {
@@ -68,6 +70,15 @@ bool ShowWindowTitled(const std::string& title) {
     if (IsZoomed(hwnd)) SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     ShowWindow(hwnd, SW_SHOWNORMAL);
     return true;
+}
+
+// The program's icon in every size the skin package holds (open once a window was made).
+std::vector<std::string> ProgramIcons() {
+    std::vector<std::string> icons;
+    for (int size : kIconSizes) {
+        if (auto png = CResourceManager::LoadFile("icons/orvalis-" + std::to_string(size) + ".png")) icons.push_back(*png);
+    }
+    return icons;
 }
 
 }  // namespace
@@ -117,6 +128,8 @@ int RunOrvalis(StartupEnvironment& env) {
         }
         return kWindowRefused;
     }
+    // Before the window reaches the screen, which is when the desktop learns its class.
+    GetHost()->SetApplicationIdentity(kProgramName, ProgramIcons());
     window->CenterWindow();
     window->ShowWindow(true, true);
     mainWindow.store(hwnd);

@@ -96,8 +96,17 @@ public:
     virtual void SetCapture(bool capture) = 0;
     // Starts moving the window with the mouse (a press on the caption).
     virtual void BeginMove() = 0;
+    // Starts resizing the window with the mouse from a border (HTLEFT ... HTBOTTOMRIGHT).
+    virtual void BeginResize(LRESULT edge) = 0;
+    // The mouse pointer over the window: the sizing arrows over a border (an HT* value), the
+    // ordinary arrow for anything else.
+    virtual void SetPointerFor(LRESULT hit) = 0;
+    // The smallest size the window may be given, also by the window manager.
+    virtual void SetMinimumSize(SIZE size) = 0;
     // Where text input happens, so that input methods place their window beside the caret.
     virtual void SetTextInputRect(const RECT& client, bool active) = 0;
+    // Shows a control's tool tip near that client point; an empty text takes it away.
+    virtual void ShowToolTip(const std::string& text, POINT client) = 0;
     // Writes the window's current picture to a PNG file; false when the host cannot.
     virtual bool RenderToPng(const std::string& path) = 0;
 };
@@ -153,6 +162,11 @@ public:
 
     virtual std::string GetClipboardText() = 0;
     virtual void SetClipboardText(const std::string& text) = 0;
+
+    // Who the program is to the desktop: its name (the window class that task bars match with
+    // the program's desktop entry) and its icon, as PNG pictures of several sizes. Before
+    // the first window.
+    virtual void SetApplicationIdentity(const std::string& /*name*/, const std::vector<std::string>& /*iconPngs*/) {}
 
     // Told when a modal loop starts on a window (the headless host answers scripted boxes).
     virtual void OnModalLoopStarted(HWND) {}

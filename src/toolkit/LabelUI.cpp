@@ -78,6 +78,12 @@ void* CLabelUI::GetInterface(std::string_view name) {
     return CControlUI::GetInterface(name);
 }
 
+void CLabelUI::SetText(const std::string& text) {
+    if (text == m_sText) return;
+    CControlUI::SetText(text);
+    if (m_bAutoCalcWidth && m_cxyFixed.cx == 0) NeedParentUpdate();
+}
+
 void CLabelUI::SetTextStyle(UINT style) { m_uTextStyle = style; Invalidate(); }
 void CLabelUI::SetTextColor(ARGB color) { m_dwTextColor = color; Invalidate(); }
 void CLabelUI::SetDisabledTextColor(ARGB color) { m_dwDisabledTextColor = color; Invalidate(); }

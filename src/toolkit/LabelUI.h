@@ -13,6 +13,8 @@ public:
     void* GetInterface(std::string_view name) override;
 
     UINT GetTextStyle() const { return m_uTextStyle; }
+    // A label that takes its width from its text lays its row out again when the text changes.
+    void SetText(const std::string& text) override;
     void SetTextStyle(UINT style);
     ARGB GetTextColor() const { return m_dwTextColor; }
     void SetTextColor(ARGB color);

@@ -4,9 +4,14 @@
 
 #include "toolkit/ControlFactory.h"
 #include "toolkit/LabelUI.h"
+#include "toolkit/ListHeaderUI.h"
 #include "toolkit/PaintManagerUI.h"
 
 namespace DuiLib {
+
+namespace {
+constexpr int kGripWidth = 6;
+}  // namespace
 
 DUI_REGISTER_CONTROL("ListHeaderItem", CListHeaderItemUI);
 
@@ -51,12 +56,22 @@ RECT CListHeaderItemUI::SeparatorRect() const {
     return RECT{m_rcItem.right - m_iSepWidth, m_rcItem.top, m_rcItem.right, m_rcItem.bottom};
 }
 
+RECT CListHeaderItemUI::GripRect() const {
+    return RECT{m_rcItem.right - std::max(m_iSepWidth, kGripWidth), m_rcItem.top, m_rcItem.right, m_rcItem.bottom};
+}
+
+bool CListHeaderItemUI::IsLastColumn() const {
+    auto* header = dynamic_cast<CListHeaderUI*>(m_pParent);
+    return header && header->GetLastColumn() == this;
+}
+
 void CListHeaderItemUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK:
         if (!IsEnabled()) return;
-        if (m_bDragable && SeparatorRect().Contains(event.ptMouse)) {
+        // The last column fills the rest of the list: it has no edge to drag.
+        if (m_bDragable && !IsLastColumn() && GripRect().Contains(event.ptMouse)) {
             m_bDragging = true;
             m_ptLast = event.ptMouse;
         } else {
@@ -98,6 +113,7 @@ void CListHeaderItemUI::PaintStatusImage(IRenderContext& ctx) {
     } else {
         DrawImage(ctx, m_sNormalImage);
     }
+    if (IsLastColumn()) return;  // no separator with nothing after it
     RECT sep = SeparatorRect();
     if (!m_sSepImage.empty()) {
         DrawImage(ctx, m_sSepImage, &sep);

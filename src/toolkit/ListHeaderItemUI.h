@@ -35,6 +35,10 @@ public:
 
 private:
     RECT SeparatorRect() const;
+    // Where a press starts dragging the column's width: a few pixels at its right edge,
+    // however thin the drawn separator is.
+    RECT GripRect() const;
+    bool IsLastColumn() const;
 
     int m_iFont = -1;
     UINT m_uTextStyle = DT_VCENTER | DT_SINGLELINE | DT_CENTER;

@@ -10,6 +10,11 @@ namespace DuiLib {
 namespace {
 
 // Keys that move the focus or a selection: from them on, the focus ring shows.
+// The native timer of the tool-tip delay, apart from the controls' timers.
+constexpr UINT_PTR kToolTipTimer = 0x0FFF;
+constexpr UINT kToolTipDelayMs = 600;
+constexpr int kToolTipBelowPointer = 20;
+
 bool IsNavigationKey(WPARAM key) {
     switch (static_cast<int>(key)) {
     case VK_LEFT:
@@ -94,6 +99,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         }
         return false;
     case WM_TIMER: {
+        if (wParam == kToolTipTimer) {
+            ShowToolTip();
+            return true;
+        }
         for (const TimerInfo& t : m_timers) {
             if (t.nativeId == wParam) {
                 TEventUI event = MakeEvent(UIEVENT_TIMER, t.control, t.id, 0);
@@ -119,6 +128,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 TEventUI enter = MakeEvent(UIEVENT_MOUSEENTER, hit, wParam, lParam);
                 DispatchToControl(hit, enter);
             }
+            HoverChanged();
         }
         CControlUI* target = m_pEventClick ? m_pEventClick : hit;
         if (target) {
@@ -129,6 +139,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         return false;
     }
     case WM_MOUSELEAVE:
+        HideToolTip();
         if (CControlUI* old = m_pEventHover) {
             m_pEventHover = nullptr;
             TEventUI leave = MakeEvent(UIEVENT_MOUSELEAVE, old, wParam, lParam);
@@ -139,6 +150,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_LBUTTONDBLCLK: {
         EnsureLayout();
         ShowFocusCues(false);
+        HideToolTip();
         m_ptLastMousePos = mousePoint();
         CControlUI* hit = FindControl(m_ptLastMousePos);
         if (!hit || hit->GetManager() != this) return false;
@@ -220,6 +232,31 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     default:
         return false;
     }
+}
+
+void CPaintManagerUI::HoverChanged() {
+    HideToolTip();
+    if (m_pEventHover && !m_pEventHover->GetToolTip().empty() && m_hWnd) {
+        // One wait per control entered; nothing runs while the mouse rests.
+        m_bToolTipTimer = ::DuiLib::SetTimer(m_hWnd, kToolTipTimer, kToolTipDelayMs) != 0;
+    }
+}
+
+void CPaintManagerUI::ShowToolTip() {
+    if (m_bToolTipTimer) ::DuiLib::KillTimer(m_hWnd, kToolTipTimer);
+    m_bToolTipTimer = false;
+    if (!m_pEventHover || m_pEventHover->GetToolTip().empty() || !m_pWindow || !m_pWindow->GetHostWindow()) return;
+    // Below the pointer, where the pointer does not hide it.
+    POINT at{m_ptLastMousePos.x, m_ptLastMousePos.y + kToolTipBelowPointer};
+    m_pWindow->GetHostWindow()->ShowToolTip(m_pEventHover->GetToolTip(), at);
+    m_bToolTipShown = true;
+}
+
+void CPaintManagerUI::HideToolTip() {
+    if (m_bToolTipTimer && m_hWnd) ::DuiLib::KillTimer(m_hWnd, kToolTipTimer);
+    m_bToolTipTimer = false;
+    if (m_bToolTipShown && m_pWindow && m_pWindow->GetHostWindow()) m_pWindow->GetHostWindow()->ShowToolTip("", {});
+    m_bToolTipShown = false;
 }
 
 }  // namespace DuiLib

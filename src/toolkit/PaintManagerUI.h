@@ -155,6 +155,10 @@ private:
     TEventUI MakeEvent(int type, CControlUI* sender, WPARAM wParam, LPARAM lParam) const;
     void FlushDelayedCleanup();
     void PaintFocusRing(IRenderContext& ctx);
+    // The tool tip of the control under the mouse shows after a short rest there.
+    void HoverChanged();
+    void ShowToolTip();
+    void HideToolTip();
 
     HWND m_hWnd = nullptr;
     CWindowWnd* m_pWindow = nullptr;
@@ -169,6 +173,8 @@ private:
     bool m_bWindowInitSent = false;
     bool m_bFirstLayoutPosted = false;
     bool m_bFocusCues = false;
+    bool m_bToolTipShown = false;
+    bool m_bToolTipTimer = false;
     POINT m_ptLastMousePos{-1, -1};
     SIZE m_szInitWindowSize;
     SIZE m_szMinWindow;

@@ -80,6 +80,7 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& bHandled) {
     m_pm.AddNotifier(this);
     m_bLayoutLoaded = true;
     if (GetHostWindow()) GetHostWindow()->SetRoundCorners(m_pm.GetRoundCorner());
+    SetMinimumSize(m_pm.GetMinInfo());
     SIZE init = m_pm.GetInitSize();
     if (init.cx > 0 && init.cy > 0) {
         RECT rc = GetWindowRect();
@@ -106,6 +107,16 @@ LRESULT WindowImplBase::CaptionHitTest(POINT screen, std::initializer_list<const
     RECT client;
     GetClientRect(GetHWND(), &client);
     RECT caption = m_pm.GetCaptionRect();
+    // The size box along the edges resizes the window, unless it fills the work area.
+    RECT box = m_pm.GetSizeBox();
+    if (!IsZoomed(GetHWND()) && client.Contains(pt)) {
+        bool left = pt.x < client.left + box.left, right = pt.x >= client.right - box.right;
+        bool top = pt.y < client.top + box.top, bottom = pt.y >= client.bottom - box.bottom;
+        if (top) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+        if (bottom) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+        if (left) return HTLEFT;
+        if (right) return HTRIGHT;
+    }
     RECT band{client.left + caption.left, client.top + caption.top, client.right - caption.right,
               client.top + caption.bottom};
     if (!band.Contains(pt)) return HTCLIENT;

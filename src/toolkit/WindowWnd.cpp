@@ -174,7 +174,18 @@ bool CWindowWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::DuiLib::PostMessage(m_hWnd, message, wParam, lParam);
 }
 
-void CWindowWnd::SetWindowRect(const RECT& rc) {
+void CWindowWnd::SetMinimumSize(SIZE size) {
+    m_szMinimum = size;
+    if (m_host) m_host->SetMinimumSize(size);
+    RECT rc = m_rcWindow;
+    if (rc.Width() < size.cx || rc.Height() < size.cy) SetWindowRect(rc);
+}
+
+void CWindowWnd::SetWindowRect(const RECT& requested) {
+    // Never smaller than the layout allows: the texts and buttons would be cut off.
+    RECT rc = requested;
+    rc.right = rc.left + std::max(rc.Width(), m_szMinimum.cx);
+    rc.bottom = rc.top + std::max(rc.Height(), m_szMinimum.cy);
     bool resized = rc.Width() != m_rcWindow.Width() || rc.Height() != m_rcWindow.Height();
     m_rcWindow = rc;
     if (m_host) m_host->SetBounds(rc);
@@ -202,10 +213,19 @@ void CWindowWnd::OnHostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!m_hWnd) return;
     if (IsInputMessage(message) && !m_bEnabled) return;
     switch (message) {
+    case WM_MOUSEMOVE:
+        // The sizing arrows over a border that resizes the window.
+        if (m_host && !(wParam & MK_LBUTTON)) m_host->SetPointerFor(OnHostHitTest(PointFromLParam(lParam)));
+        break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         POINT pt = PointFromLParam(lParam);
-        if (OnHostHitTest(pt) == HTCAPTION) {
+        LRESULT hit = OnHostHitTest(pt);
+        if (IsSizingHit(hit)) {
+            if (message == WM_LBUTTONDOWN && m_host) m_host->BeginResize(hit);
+            return;
+        }
+        if (hit == HTCAPTION) {
             POINT screen = pt;
             ClientToScreen(m_hWnd, &screen);
             if (message == WM_LBUTTONDOWN) {

@@ -42,6 +42,8 @@ public:
 
     RECT GetWindowRect() const { return m_rcWindow; }
     void SetWindowRect(const RECT& rc);
+    // The smallest size the window takes, whoever sizes it.
+    void SetMinimumSize(SIZE size);
     HWND GetOwner() const { return m_hOwner; }
     DWORD GetStyle() const { return m_dwStyle; }
     DWORD GetExStyle() const { return m_dwExStyle; }
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<IHostWindow> m_host;
     RECT m_rcWindow;
     RECT m_rcRestore;
+    SIZE m_szMinimum;
     DWORD m_dwStyle = 0;
     DWORD m_dwCreateStyle = 0;
     DWORD m_dwExStyle = 0;

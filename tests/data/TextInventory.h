@@ -99,6 +99,7 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"Messages", "MSG0607", "disk image failed or cancelled"},
     // Reports
     {"Messages", "MSG0601", "report export: no report selected"},
+    {"Messages", "EmptyReports", "reports: question before every report is deleted"},
     {"Messages", "BurnerCD", "report action: data disc"},
     {"Messages", "BurnerDVD", "report action: DVD-Video"},
     {"Messages", "ConvertDVDVideo", "report action: DVD to video"},
@@ -121,7 +122,6 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"Messages", "ImageFile", "report heading: disk image"},
     {"Messages", "Object", "report: title of the object list"},
     {"Messages", "Hint", "report: title of the object list after a failure"},
-    {"Messages", "EmptyReports", "reports: question before every report is deleted"},
 
     // Controls of the main window whose text the program does not set itself
     {"MainWnd", "LblLogo", "logo label (kept in step with MSG0002 on a language change)"},
@@ -152,6 +152,9 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"MainWnd", "DiskCapacity", "DiskList header"},
     {"MainWnd", "ReportName", "ReportList header"},
     {"MainWnd", "ReportTime", "ReportList header"},
+    {"MainWnd", "LblFileSystem", "data disc page: label before the file system options"},
+    {"MainWnd", "LblByteBackupTitle", "disk image page heading"},
+    {"MainWnd", "LblReportTitle", "report page heading"},
 
     // Context menu items
     {"MenuWnd", "ItemAddFile", "file list menu"},

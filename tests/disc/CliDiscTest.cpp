@@ -101,6 +101,13 @@ TEST_F(CliDisc, WritesAnIsoFileAndExplainsBadUsage) {
         {"iso " + In("notes.txt"), 2, "--out is required"},
         {"erase", 2, "usage"},
         {"erase --recorder '" + cd + "'", 1, "cannot be erased"},
+        {"dvd --mode rom " + In("notes.txt"), 2, "--mode takes burn, iso or folder"},
+        {"dvd --mode burn " + In("notes.txt"), 2, "--mode burn needs --recorder"},
+        {"dvd --mode iso " + In("notes.txt"), 2, "--mode iso needs --out"},
+        {"dvd --mode folder --out /tmp --recorder '" + dvd + "' " + In("notes.txt"), 2, "only for --mode burn"},
+        {"dvd --mode folder --out /tmp " + In("missing.mp4"), 2, "no such file"},
+        {"dvd --mode folder --out /tmp", 2, "at least one video"},
+        {"dvd --mode burn --recorder emulated:/nowhere.img " + In("notes.txt"), 1, "no blank disc"},
     };
     for (const Case& c : cases) {
         auto result = Cli(c.arguments);

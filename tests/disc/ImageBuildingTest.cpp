@@ -79,10 +79,65 @@ TEST(BuildImage, ADvdVideoProjectPutsTheAuthoredFoldersInTheRoot) {
     EXPECT_NE(BuildImage(project, 2, "DVD", 6, &stream), kOk);
 }
 
+// A DVD player reads a DVD-Video through UDF: every DVD-Video image carries UDF and ISO 9660
+// whatever the choice, with the VIDEO_TS files first and back to back in name order, while
+// a data disc keeps exactly what was chosen.
+TEST(DvdVideoImage, CarriesTheUdfAndIso9660BridgeWithVideoTsFirstForEveryChoice) {
+    TempDir dir;
+    // AUDIO_TS comes before VIDEO_TS in a plain tree walk; its file shows that VIDEO_TS wins.
+    dir.Write("dvd/AUDIO_TS/AAAA.BIN", std::string(3000, 'a'));
+    const std::vector<std::pair<std::string, std::string>> video = {
+        {"VIDEO_TS.BUP", std::string(2100, 'b')}, {"VIDEO_TS.IFO", std::string(2100, 'i')},
+        {"VTS_01_0.IFO", std::string(5000, 'j')}, {"VTS_01_1.VOB", std::string(9000, 'v')}};
+    // The files in the order the disc must hold them, each padded to whole blocks.
+    std::string expected;
+    for (const auto& [name, content] : video) {
+        dir.Write("dvd/VIDEO_TS/" + name, content);
+        expected += content + std::string((2048 - content.size() % 2048) % 2048, '\0');
+    }
+    for (int32_t choice : {kFileSystemJoliet, kFileSystemIso9660, kFileSystemUdf}) {
+        SCOPED_TRACE(choice);
+        EXPECT_EQ(FileSystemsForDvdVideo(choice) & (fsimage::kFsiFileSystemUDF | fsimage::kFsiFileSystemISO9660),
+                  fsimage::kFsiFileSystemUDF | fsimage::kFsiFileSystemISO9660);
+        const std::string iso = dir / ("dvd" + std::to_string(choice) + ".ISO");
+        ASSERT_EQ(RevereRezFromFolder(nullptr, dir / "dvd", choice, iso), kOk);
+        // Both file systems, as outside readers see them.
+        auto udf = RunCommand("udfinfo '" + iso + "' 2>&1");
+        EXPECT_EQ(udf.status, 0) << udf.output;
+        EXPECT_NE(udf.output.find("udfrev=1.02"), std::string::npos) << udf.output;
+        auto udfList = RunCommand("7z l -tudf '" + iso + "'");
+        EXPECT_NE(udfList.output.find("VIDEO_TS/VTS_01_1.VOB"), std::string::npos) << udfList.output;
+        auto isoList = RunCommand("isoinfo -f -i '" + iso + "'");
+        EXPECT_NE(isoList.output.find("/VIDEO_TS/VTS_01_1.VOB"), std::string::npos) << isoList.output;
+        // The VIDEO_TS files lie together, in name order, before any other file's data.
+        const std::string image = platform::ReadWholeFile(iso).value_or("");
+        const size_t at = image.find(expected);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(at % 2048, 0u);
+        EXPECT_LT(at, image.find(std::string(3000, 'a')));
+
+        // The same folders burned as a DVD-Video project get the bridge too.
+        media::DiscProject project;
+        project.Kind = media::DiscProject::kDvdVideo;
+        project.AuthoredFolders = {{1, 0, dir / "dvd/AUDIO_TS"}, {1, 0, dir / "dvd/VIDEO_TS"}};
+        std::shared_ptr<fsimage::DiscImageStream> stream;
+        ASSERT_EQ(BuildImage(project, choice, "DVD", 6, &stream), kOk);
+        const std::string burned = SaveImage(stream, dir / "burned.img");
+        EXPECT_EQ(RunCommand("udfinfo '" + burned + "' 2>&1").status, 0);
+        EXPECT_NE(platform::ReadWholeFile(burned).value_or("").find(expected), std::string::npos);
+    }
+    // A data disc of the Joliet or ISO 9660 choice has no UDF.
+    media::DiscProject data;
+    data.Items = {{1, 0, dir / "dvd/VIDEO_TS"}};
+    std::shared_ptr<fsimage::DiscImageStream> stream;
+    ASSERT_EQ(BuildImage(data, kFileSystemJoliet, "DATA", 12, &stream), kOk);
+    EXPECT_NE(RunCommand("udfinfo '" + SaveImage(stream, dir / "data.iso") + "' 2>&1").status, 0);
+}
+
 class IsoFile : public ::testing::Test {
 protected:
-    // A folder whose ISO file is exactly 204 800 bytes: the image's own blocks, measured with
-    // the file empty, and the file filling the rest.
+    // A folder whose ISO file is exactly 1 024 000 bytes (15 whole chunks and 40 960 bytes):
+    // the image's own blocks, measured with the file empty, and the file filling the rest.
     void SetUp() override {
         std::string vob = dir.Write("dvd/VIDEO_TS/VTS_01_1.VOB", "");
         std::string probe = dir / "probe.iso";
@@ -92,7 +147,7 @@ protected:
         ASSERT_LT(base, kImageBytes);
         dir.Write("dvd/VIDEO_TS/VTS_01_1.VOB", std::string(kImageBytes - base, 'v'));
     }
-    static constexpr uint64_t kImageBytes = 204800;
+    static constexpr uint64_t kImageBytes = 1024000;
     TempDir dir;
     uint64_t base = 0;
     std::string iso = dir / "out.ISO";
@@ -102,7 +157,8 @@ TEST_F(IsoFile, IsCopiedInChunksWithAPercentageAfterEach) {
     PercentLog log;
     ASSERT_EQ(RevereRezFromFolder(&log, dir / "dvd", 0, iso), kOk);
     ASSERT_EQ(platform::FileSize(iso).value_or(0), kImageBytes);
-    EXPECT_EQ(log.seen, (std::vector<int32_t>{32, 64, 96, 100}));
+    EXPECT_EQ(log.seen,
+              (std::vector<int32_t>{6, 12, 19, 25, 32, 38, 44, 51, 57, 64, 70, 76, 83, 89, 96, 100}));
     std::string out = ExtractImage(iso, dir / "out");
     EXPECT_EQ(platform::FileSize(out + "/VIDEO_TS/VTS_01_1.VOB"), kImageBytes - base);
     auto info = RunCommand("isoinfo -d -i '" + iso + "'");
@@ -111,11 +167,11 @@ TEST_F(IsoFile, IsCopiedInChunksWithAPercentageAfterEach) {
 }
 
 TEST_F(IsoFile, ACancelStopsAfterTheChunkInProgressAndLeavesThePartialFile) {
-    platform::WriteWholeFile(iso, std::string(300000, 'o'));  // an older file is replaced
+    platform::WriteWholeFile(iso, std::string(1500000, 'o'));  // an older file is replaced
     PercentLog log;
     log.cancelAt = 2;
     EXPECT_EQ(RevereRezFromFolder(&log, dir / "dvd", 0, iso), kJobCancelled);
-    EXPECT_EQ(log.seen, (std::vector<int32_t>{32, 64}));
+    EXPECT_EQ(log.seen, (std::vector<int32_t>{6, 12}));
     EXPECT_EQ(platform::FileSize(iso).value_or(0), 2 * kIsoChunkBytes);
 }
 

@@ -1,10 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/magic.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -160,9 +158,6 @@ TEST_F(SectorCopyTest, AStopOrAFailureInALaterBlockKeepsExactlyThePiecesTold) {
 }
 
 TEST_F(SectorCopyTest, NeitherTheDiskNorTheImageStaysInThePageCache) {
-    struct statfs fs {};
-    ASSERT_EQ(statfs(tree_.Folder("out").c_str(), &fs), 0);
-    if (fs.f_type == TMPFS_MAGIC) GTEST_SKIP() << "a file in memory is its own page cache";
     MakeDisk(65536);  // 32 MiB
     // What the test wrote is cached; a copy must not bring it back.
     auto evict = [](const std::string& path) {
@@ -172,7 +167,6 @@ TEST_F(SectorCopyTest, NeitherTheDiskNorTheImageStaysInThePageCache) {
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         ::close(fd);
     };
-    evict(tree_.DevicePath("sda"));
     auto cachedShare = [](const std::string& path) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         const off_t size = ::lseek(fd, 0, SEEK_END);
@@ -187,6 +181,10 @@ TEST_F(SectorCopyTest, NeitherTheDiskNorTheImageStaysInThePageCache) {
         if (map != MAP_FAILED) ::munmap(map, size_t(size));
         return double(cached) / double(pages);
     };
+    evict(tree_.DevicePath("sda"));
+    if (cachedShare(tree_.DevicePath("sda")) > 0.5) {
+        GTEST_SKIP() << "this file system keeps its pages (a file in memory is its own page cache)";
+    }
     ASSERT_EQ(Copy(0, 65536, image_), 0);
     EXPECT_LT(cachedShare(tree_.DevicePath("sda")), 0.1);
     EXPECT_LT(cachedShare(image_), 0.1);

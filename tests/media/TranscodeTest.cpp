@@ -1,5 +1,7 @@
 #include "media/Transcode.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +133,19 @@ TEST_F(TranscodeTest, AnEmptyProjectOnlyClearsTheWorkFolder) {
     EXPECT_FALSE(platform::PathExists(work + "/old.mpg"));
     EXPECT_FALSE(platform::PathExists(work + "/VIDEO_TS/VTS_01_1.VOB"));
     EXPECT_TRUE(platform::PathExists(work + "/keep/inner.txt"));
+}
+
+TEST_F(TranscodeTest, StagingMakesAMissingCacheFolderAndCopiesTheToolWithItsRunBits) {
+    // The person may have emptied the cache folder since the last start.
+    std::filesystem::remove_all(platform::AppCacheFolder());
+    StageTranscoder();
+    const std::string staged = TranscoderPath();
+    ASSERT_EQ(platform::FolderOf(staged), platform::AppCacheFolder() + "/");
+    EXPECT_FALSE(std::filesystem::is_symlink(staged));  // a copy, not the link of the program folder
+    EXPECT_EQ(std::filesystem::file_size(staged), std::filesystem::file_size(ProgramPath("tool")));
+    EXPECT_EQ(access(staged.c_str(), X_OK), 0);
+    DiscProject project;
+    EXPECT_NE(ProbeVideo(project, MakeVideo("v.mp4", 1.0)), "");
 }
 
 TEST_F(TranscodeTest, AMissingTranscoderGives87ForEveryVideo) {

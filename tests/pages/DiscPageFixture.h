@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "disc/DiscTestSupport.h"
+#include "media/ToolLocations.h"
 #include "pages/disc/DiscPage.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "reports/ReportStore.h"
 #include "shell/ShellFixture.h"
 
@@ -66,6 +68,25 @@ protected:
         std::filesystem::resize_file(path, size);
         return path;
     }
+    // The real transcoder and authoring tool in a program folder of the test's own.
+    void UseProgramTools() {
+        const std::string bin = orvalis::testing::BinDir();
+        std::filesystem::create_directories(machine.dir() / "program/DLL");
+        std::filesystem::create_symlink(bin + "/tool", machine.dir() / "program/tool");
+        std::filesystem::create_symlink(bin + "/DLL/tool2", machine.dir() / "program/DLL/tool2");
+        std::filesystem::copy_file(bin + "/tmp.xml", machine.dir() / "program/tmp.xml");
+        tools = std::make_unique<orvalis::testing::ScopedEnv>("ORVALIS_PROGRAM_FOLDER", machine.dir() / "program");
+        std::filesystem::create_directories(orvalis::platform::AppDataFolder());
+        orvalis::media::StageTranscoder();
+    }
+    // A silent 160x120 video of that many seconds.
+    std::string MakeClip(const std::string& name, int seconds) {
+        const std::string path = machine.dir() / name;
+        auto made = orvalis::testing::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=" +
+                                                 std::to_string(seconds) + " -c:v mpeg4 '" + path + "' 2>&1");
+        EXPECT_EQ(made.status, 0) << made.output;
+        return path;
+    }
     int Rows() { return Page().Ctl().FileList ? Page().Ctl().FileList->GetCount() : -1; }
     std::string Message(const std::string& key) { return Section("Messages").at(key); }
     // The boxes shown since the last call: layout and text.
@@ -96,6 +117,7 @@ protected:
     std::unique_ptr<orvalis::reports::ReportStore> store;
     std::unique_ptr<orvalis::testing::ScopedEnv> openerEnv;
     std::string openedLog;
+    std::unique_ptr<orvalis::testing::ScopedEnv> tools;
 
 private:
     orvalis::pages::DiscPage* page_ = nullptr;

@@ -151,6 +151,7 @@ TEST_F(DiscPageTest, ACdWriterOffersACdAndAFreshEmulatedDiscShowsItsRoom) {
     Open();
     ASSERT_EQ(Page().MediaCapacities, std::vector<uint64_t>{734003200u});
     EXPECT_EQ(Page().Ctl().ComboMediaType->GetText(), "700MB CD Media");
+    EXPECT_THAT(Page().Ctl().EdtVolumeLabel->GetText(), ::testing::MatchesRegex("20[0-9]{12}"));
     EXPECT_FALSE(std::filesystem::exists(machine.Backing("cd")));
     EXPECT_EQ(orvalis::disc::GetMediaCapacity(id), 359844ull * 2048);
 }

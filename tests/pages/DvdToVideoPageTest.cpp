@@ -58,6 +58,7 @@ protected:
         fs::copy(bin + "/ReportTheme", program / "ReportTheme", fs::copy_options::recursive);
         env_.push_back(std::make_unique<orvalis::testing::ScopedEnv>("ORVALIS_PROGRAM_FOLDER", program.path()));
         env_.push_back(std::make_unique<orvalis::testing::ScopedEnv>("XDG_DATA_HOME", work / "data"));
+        env_.push_back(std::make_unique<orvalis::testing::ScopedEnv>("XDG_CACHE_HOME", work / "cache"));
         env_.push_back(std::make_unique<orvalis::testing::ScopedEnv>("ORVALIS_SHELL_OPEN", work / "open.sh"));
         work.Write("open.sh", "#!/bin/sh\necho \"$1\" >> " + Word(work / "opened.txt") + "\n");
         chmod((work / "open.sh").c_str(), 0755);

@@ -92,20 +92,9 @@ class BurnWindowCancel : public ProgressWindows {
 protected:
     void SetUp() override {
         ProgressWindows::SetUp();
-        const std::string bin = orvalis::testing::BinDir();
-        std::filesystem::create_directories(machine.dir() / "program/DLL");
-        std::filesystem::create_symlink(bin + "/tool", machine.dir() / "program/tool");
-        std::filesystem::create_symlink(bin + "/DLL/tool2", machine.dir() / "program/DLL/tool2");
-        std::filesystem::copy_file(bin + "/tmp.xml", machine.dir() / "program/tmp.xml");
-        tools = std::make_unique<orvalis::testing::ScopedEnv>("ORVALIS_PROGRAM_FOLDER", machine.dir() / "program");
-        std::filesystem::create_directories(orvalis::platform::AppDataFolder());
-        orvalis::media::StageTranscoder();
-        video = machine.dir() / "clip.mp4";
-        auto made = orvalis::testing::RunCommand(
-            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=4 -c:v mpeg4 '" + video + "'");
-        ASSERT_EQ(made.status, 0) << made.output;
+        UseProgramTools();
+        video = MakeClip("clip.mp4", 4);
     }
-    std::unique_ptr<orvalis::testing::ScopedEnv> tools;
     std::string video;
 };
 

@@ -8,6 +8,8 @@
 
 #include "disc/DiscTestSupport.h"
 #include "disc/MediaChecks.h"
+#include "media/ToolLocations.h"
+#include "platform/Paths.h"
 #include "media/MediaTestSupport.h"
 #include "platform/FileSystem.h"
 #include "platform/recorders/RecorderResults.h"
@@ -212,6 +214,81 @@ TEST_F(DvdVideoJob, AnAuthoringThatLeavesTheFolderEmptyGives10AndRemovesTheFolde
     EXPECT_EQ(r.closeCode, kJobCloseStopped);
     EXPECT_TRUE(std::filesystem::is_empty(out));
     EXPECT_TRUE(host.opened.empty());
+}
+
+// The length of the first title as libdvdread reads it (through lsdvd), in seconds; -1 when
+// the DVD cannot be read.
+double TitleSeconds(const std::string& dvd) {
+    orvalis::testing::CommandResult r = orvalis::testing::RunCommand("lsdvd " + orvalis::testing::ShellWord(dvd) + " 2>&1");
+    const size_t at = r.output.find("Title: 01, Length: ");
+    if (r.status != 0 || at == std::string::npos) return -1;
+    int h = 0, m = 0;
+    double sec = 0;
+    if (std::sscanf(r.output.c_str() + at + 19, "%d:%d:%lf", &h, &m, &sec) != 3) return -1;
+    return h * 3600 + m * 60 + sec;
+}
+
+// Three sources of the kinds people bring: a 16:9 HD video with sound, a 4:3 one without
+// sound, and one whose name holds a quote and letters beyond ASCII. Whatever the output,
+// an independent DVD reader finds one title as long as the sources together.
+class PlayableDvd : public DvdVideoJob {
+protected:
+    void SetUp() override {
+        DvdVideoJob::SetUp();
+        const std::string wide = MakeVideo("in/wide.mp4", 1.5, "1280x720");
+        const std::string silent = Path("in/square.mp4");
+        auto made = orvalis::testing::RunCommand(
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=640x480:rate=25:duration=1 -c:v mpeg4 " +
+            orvalis::testing::ShellWord(silent) + " 2>&1");
+        ASSERT_EQ(made.status, 0) << made.output;
+        project.Items = {{0, 0, wide},
+                         {0, 0, silent},
+                         {0, 0, MakeVideo("in/l'été à Zürich.mp4", 1.0)}};
+        for (const media::ProjectItem& item : project.Items) videos += " " + orvalis::testing::ShellWord(item.path);
+    }
+    static constexpr double kSourceSeconds = 3.5;
+    static constexpr double kTolerance = 1.5;  // half a second for each video
+    std::string videos;
+};
+
+TEST_F(PlayableDvd, TheFolderTheImageAndABurnEachHoldTheWholeTitle) {
+    job.mode = kJobSaveAsFolder;
+    BurnJobResult folder = RunBurnJob(job, host);
+    ASSERT_EQ(folder.result, kOk);
+    EXPECT_NEAR(TitleSeconds(folder.resultPath), kSourceSeconds, kTolerance);
+
+    // The image, made by the command line through the same job.
+    const std::string isoOut = Path("iso");
+    auto cli = orvalis::testing::RunCommand("'" + orvalis::testing::BinDir() + "/orvalis-cli' dvd --mode iso --report --out " +
+                                            orvalis::testing::ShellWord(isoOut) + videos + " 2>&1");
+    ASSERT_EQ(cli.status, 0) << cli.output;
+    std::string iso;
+    for (const auto& e : std::filesystem::directory_iterator(isoOut))
+        if (e.path().extension() == ".ISO") iso = e.path();
+    ASSERT_FALSE(iso.empty()) << cli.output;
+    EXPECT_NE(cli.output.find(iso), std::string::npos);
+    EXPECT_NEAR(TitleSeconds(iso), kSourceSeconds, kTolerance);
+    // Its report names the image and every video, as the window's does.
+    const auto reports = platform::ListFolder(platform::AppDataFolder() + "/Report");
+    ASSERT_EQ(reports.size(), 1u) << cli.output;
+    const std::string report =
+        platform::ReadWholeFile(platform::AppDataFolder() + "/Report/" + reports[0].name).value_or("");
+    EXPECT_NE(report.find(iso), std::string::npos) << report;
+    EXPECT_NE(report.find("ISO image created"), std::string::npos) << report;
+    EXPECT_NE(report.find(project.Items[1].path + "<br/>"), std::string::npos) << report;
+    auto udf = orvalis::testing::RunCommand("7z l -tudf " + orvalis::testing::ShellWord(iso));
+    EXPECT_NE(udf.output.find("VIDEO_TS/VIDEO_TS.IFO"), std::string::npos) << udf.output;
+
+    // A burn on an emulated recorder, through the job's own function.
+    EmulatedRecorders machine;
+    std::filesystem::create_directories(platform::AppDataFolder());
+    media::StageTranscoder();
+    disc::RecorderInfo recorder{0, "[File Recorder]", machine.Add("dvd", "File Recorder", "6,8", 6, 2295104)};
+    job.mode = kJobBurnToDisc;
+    job.recorder = &recorder;
+    BurnJobResult burned = RunBurnJob(job, host);
+    ASSERT_EQ(burned.result, kOk);
+    EXPECT_NEAR(TitleSeconds(machine.Backing("dvd")), kSourceSeconds, kTolerance);
 }
 
 }  // namespace

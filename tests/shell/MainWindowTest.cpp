@@ -4,6 +4,9 @@
 
 #include "ShellFixture.h"
 #include "shell/MainWndMessages.h"
+#include "toolkit/ComboUI.h"
+#include "toolkit/ListHeaderUI.h"
+#include "toolkit/ListUI.h"
 
 namespace shell_test {
 namespace {
@@ -100,6 +103,54 @@ TEST_F(ShellTest, HitTestingKeepsButtonsAndOptionsClickableInTheCaptionBand) {
     EXPECT_EQ(hit(w->Ctl().OptReport), HTCLIENT);
     EXPECT_EQ(hit(w->FindControl("closebtn")), HTCLIENT);
     EXPECT_EQ(hit(w->Ctl().OptBurner), HTCLIENT);  // below the band
+}
+
+TEST_F(ShellTest, TheWindowIsNeverSmallerThanItsLayoutAndResizesFromItsBorder) {
+    CMainWnd* w = OpenMainWindow();
+    HWND hwnd = w->GetHWND();
+    RECT rc = w->GetWindowRect();
+    EXPECT_EQ(host.WindowOf(hwnd)->minimumSize(), (SIZE{1000, 650}));
+    MoveWindow(hwnd, {rc.left, rc.top, rc.left + 700, rc.top + 400});
+    EXPECT_EQ(w->GetWindowRect().Width(), 1000);
+    EXPECT_EQ(w->GetWindowRect().Height(), 650);
+    MoveWindow(hwnd, {rc.left, rc.top, rc.left + 1200, rc.top + 700});
+    EXPECT_EQ(w->GetWindowRect().Width(), 1200);
+
+    // A press on the border starts resizing from that side; in the caption band too.
+    auto pressAt = [&](int x, int y) {
+        w->OnHostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
+        w->OnHostMessage(WM_LBUTTONUP, 0, MakeLParam(x, y));
+        driver.PumpUntilIdle();
+        return host.WindowOf(hwnd)->resizeEdge();
+    };
+    EXPECT_EQ(pressAt(1199, 300), HTRIGHT);
+    EXPECT_EQ(pressAt(0, 300), HTLEFT);
+    EXPECT_EQ(pressAt(600, 699), HTBOTTOM);
+    EXPECT_EQ(pressAt(1199, 699), HTBOTTOMRIGHT);
+    EXPECT_EQ(pressAt(600, 1), HTTOP);
+    // Maximised there is nothing to drag.
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    RECT work = w->GetWindowRect();
+    EXPECT_EQ(pressAt(work.Width() - 1, 300), HTTOP) << "unchanged: no new resize started";
+}
+
+TEST_F(ShellTest, MaximisedTheDiscPageGrowsEvenly) {
+    CMainWnd* w = OpenMainWindow();
+    auto* deviceCombo = driver.Find<CComboUI>("ComboDevice");
+    auto* mediaCombo = driver.Find<CComboUI>("ComboMediaType");
+    auto* fileList = driver.Find<CListUI>("FileList");
+    ASSERT_TRUE(deviceCombo && mediaCombo && fileList);
+    int device = deviceCombo->GetWidth(), media = mediaCombo->GetWidth(), list = fileList->GetWidth();
+    SendMessage(w->GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    driver.PumpUntilIdle();
+    w->GetPaintManager().EnsureLayout();
+    // The recorder combo and the list take the new room; the disc type keeps its width.
+    int grown = w->GetWindowRect().Width() - 1000;
+    EXPECT_EQ(deviceCombo->GetWidth(), device + grown);
+    EXPECT_EQ(mediaCombo->GetWidth(), media);
+    EXPECT_EQ(fileList->GetWidth(), list + grown);
+    CListHeaderUI* header = fileList->GetHeader();
+    EXPECT_EQ(header->GetItemAt(header->GetCount() - 1)->GetPos().right, header->GetPos().right);
 }
 
 TEST_F(ShellTest, MaximiseAndRestoreSwapTheirButtons) {

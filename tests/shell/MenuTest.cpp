@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "ShellFixture.h"
+#include "toolkit/ComboUI.h"
+#include "toolkit/EditUI.h"
+#include "toolkit/ListUI.h"
 #include "toolkit/ListUI.h"
 #include "shell/CMenuWindow.h"
 #include "shell/MainWndMessages.h"

@@ -49,6 +49,7 @@ public:
             return [this, what](int argument) { hooks.push_back(std::string(what) + "(" + std::to_string(argument) + ")"); };
         };
         window.AddHook(MainWndHook::ShowDiscKind, record("ShowDiscKind"));
+        window.AddHook(MainWndHook::LanguageChanged, record("LanguageChanged"));
         window.AddHook(MainWndHook::FillDiskList, record("FillDiskList"));
         window.AddHook(MainWndHook::FillRecorderCombo, record("FillRecorderCombo"));
         window.AddHook(MainWndHook::FillOutputTypes, record("FillOutputTypes"));
@@ -113,6 +114,8 @@ protected:
     }
 
     orvalis::testing::TempDir program;
+    // The person's data, configuration and cache folders, so that no test writes the real ones.
+    orvalis::testing::ScopedUserFolders userFolders{program / "user"};
     std::unique_ptr<orvalis::localization::LanguageCatalogue> catalogue;
     CHeadlessHost host;
     CHeadlessDriver driver{host};

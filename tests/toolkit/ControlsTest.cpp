@@ -122,6 +122,29 @@ TEST_F(ToolkitTest, ComboSelectionRaisesItemSelectWithNewAndOldIndex) {
     EXPECT_EQ(combo->GetCurSel(), -1);
 }
 
+TEST_F(ToolkitTest, AToolTipShowsAfterTheMouseRestsOnItsControlAndGoesWithTheMouse) {
+    auto w = OpenWindow(R"(<HorizontalLayout>
+        <Button name="BtnAdd" tooltip="Adds videos to the project" width="100"/>
+        <Button name="BtnPlain" width="100"/>
+      </HorizontalLayout>)");
+    HeadlessWindow* native = host.WindowOf(w->GetHWND());
+    ASSERT_TRUE(driver.Hover("BtnAdd"));
+    driver.AdvanceTime(300);
+    EXPECT_EQ(native->toolTip(), "") << "not before the usual delay";
+    driver.AdvanceTime(400);
+    EXPECT_EQ(native->toolTip(), "Adds videos to the project");
+    // Onto a control without one: it goes, and none comes.
+    ASSERT_TRUE(driver.Hover("BtnPlain"));
+    driver.AdvanceTime(2000);
+    EXPECT_EQ(native->toolTip(), "");
+    // A click takes it away too.
+    ASSERT_TRUE(driver.Hover("BtnAdd"));
+    driver.AdvanceTime(1000);
+    ASSERT_EQ(native->toolTip(), "Adds videos to the project");
+    ASSERT_TRUE(driver.Click("BtnAdd"));
+    EXPECT_EQ(native->toolTip(), "");
+}
+
 TEST_F(ToolkitTest, RunningTimerIsNotSetAgainAndKillingAControlsTimersStopsThemAll) {
     auto w = OpenWindow(R"(<Label name="DiskList"/>)");
     CControlUI* disk = w->FindControl("DiskList");

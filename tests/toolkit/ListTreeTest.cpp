@@ -17,7 +17,7 @@ class ListTest : public ToolkitTest {
 protected:
     void OpenList(int rows) {
         window = OpenWindow(R"(<List name="FileList" multiselect="true">
-            <ListHeader><ListHeaderItem text="Name" width="200"/><ListHeaderItem text="Size" width="100"/></ListHeader>
+            <ListHeader><ListHeaderItem text="Name" width="200" sepwidth="1"/><ListHeaderItem text="Size" width="100" sepwidth="1"/></ListHeader>
           </List>)");
         list = window->FindControl<CListUI>("FileList");
         for (int i = 0; i < rows; ++i) {
@@ -109,13 +109,41 @@ TEST_F(ListTest, WheelScrollsTheBodyAndColumnsFollowTheHeader) {
     for (int i = 0; i < 5; ++i) driver.Wheel("FileList", -120);
     EXPECT_GT(list->GetList()->GetScrollPos().cy, 0);
     ASSERT_EQ(list->GetListInfo()->columns.size(), 2u);
-    EXPECT_EQ(list->GetListInfo()->columns[1].Width(), 100);
+    EXPECT_EQ(list->GetListInfo()->columns[0].Width(), 200);
     // The texts drawn are those of the rows on screen only.
     host.TakeDrawnTexts();
     window->GetPaintManager().Invalidate();
     std::vector<std::string> drawn = host.TakeDrawnTexts();
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "file0"), 0);
     EXPECT_LT(std::count_if(drawn.begin(), drawn.end(), [](const std::string& t) { return t.rfind("file", 0) == 0; }), 20);
+}
+
+TEST_F(ListTest, TheLastColumnFillsTheListAndAColumnEdgeCanBeDragged) {
+    OpenList(3);
+    CListHeaderUI* header = list->GetHeader();
+    CControlUI* name = header->GetItemAt(0);
+    CControlUI* size = header->GetItemAt(1);
+    // No empty column after the last one, also when the list grows.
+    EXPECT_EQ(size->GetPos().right, header->GetPos().right);
+    window->SetWindowRect({0, 0, 900, 500});
+    driver.PumpUntilIdle();
+    window->GetPaintManager().EnsureLayout();
+    EXPECT_EQ(size->GetPos().right, header->GetPos().right);
+    // A press a few pixels left of the thin separator drags the first column's edge; the rows
+    // follow.
+    HWND hwnd = window->GetHWND();
+    CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
+    int y = (name->GetPos().top + name->GetPos().bottom) / 2;
+    int edge = name->GetPos().right - 3;
+    w->OnHostMessage(WM_MOUSEMOVE, 0, MakeLParam(edge, y));
+    w->OnHostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(edge, y));
+    w->OnHostMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(edge + 60, y));
+    w->OnHostMessage(WM_LBUTTONUP, 0, MakeLParam(edge + 60, y));
+    driver.PumpUntilIdle();
+    window->GetPaintManager().EnsureLayout();
+    EXPECT_EQ(name->GetPos().Width(), 260);
+    EXPECT_EQ(list->GetListInfo()->columns[0].Width(), 260);
+    EXPECT_EQ(size->GetPos().right, header->GetPos().right);
 }
 
 TEST_F(ListTest, RowsHiddenByTheListStayHiddenWhenItsPageComesBack) {

@@ -1,4 +1,4 @@
-// orvalis-cli recorders, burn, erase and iso: the disc page's jobs without the window.
+// orvalis-cli recorders, burn, erase, iso and dvd: the disc page's jobs without the window.
 #include <cinttypes>
 #include <cstdio>
 
@@ -11,7 +11,9 @@
 #include "disc/RecorderDiscovery.h"
 #include "disc/VolumeLabel.h"
 #include "media/DiscProject.h"
+#include "media/ToolLocations.h"
 #include "media/ProjectItems.h"
+#include "platform/FileSystem.h"
 #include "platform/recorders/EmulatedRecorderConfig.h"
 #include "platform/recorders/MediaTypes.h"
 #include "platform/recorders/RecorderResults.h"
@@ -24,6 +26,7 @@ int RunRecorders(const Arguments& args);
 int RunBurn(const Arguments& args);
 int RunErase(const Arguments& args);
 int RunIso(const Arguments& args);
+int RunDvd(const Arguments& args);
 
 const CommandInfo kRecordersInfo{"recorders", "recorders",
                                  "List the disc recorders with their media choices and the disc in each",
@@ -37,7 +40,14 @@ const CommandInfo kEraseInfo{"erase", "erase --recorder ID", "Quickly erase the 
                              &RunErase};
 const CommandInfo kIsoInfo{"iso", "iso [--fs joliet|iso9660|udf] [--volume NAME] [--report] --out FILE PATH...",
                            "Write the image of files and folders to an ISO file", &RunIso};
+const CommandInfo kDvdInfo{"dvd",
+                           "dvd --mode burn|iso|folder [--recorder ID] [--out DIR] [--fs joliet|iso9660|udf] "
+                           "[--volume NAME] [--close] [--eject] [--erase] [--report] VIDEO...",
+                           "Make a DVD-Video of videos: burned (--recorder), or a dated ISO image or DVD folder "
+                           "in DIR (--out)",
+                           &RunDvd};
 const CommandRegistrar kRecordersCommand{kRecordersInfo};
+const CommandRegistrar kDvdCommand{kDvdInfo};
 const CommandRegistrar kBurnCommand{kBurnInfo};
 const CommandRegistrar kEraseCommand{kEraseInfo};
 const CommandRegistrar kIsoCommand{kIsoInfo};
@@ -62,6 +72,7 @@ const char* ResultText(int32_t code) {
         case kCannotSetUp: return "the recorder cannot be opened or set up";
         case kJobCancelled: return "cancelled";
         case kInsertDiscRefused: return "there is no disc with room for the files in the recorder";
+        case kAuthoringError: return "the authoring tool reported an error or made no DVD folder";
         default: return nullptr;
     }
 }
@@ -111,6 +122,44 @@ void WarnAboutEmulatedEntries() {
         std::fprintf(stderr, "orvalis-cli: %s\n", error.c_str());
 }
 
+// Makes sure the recorder holds a blank disc, erasing one that holds data when asked to;
+// false (with a message) when it does not.
+bool ReadyBlankDisc(const CommandInfo& info, const std::string& id, bool erase) {
+    WarnAboutEmulatedEntries();
+    int32_t state = disc::GetMediaState(id);
+    if (state == disc::kMediaHoldsData) {
+        if (!erase) {
+            std::fprintf(stderr, "orvalis-cli %s: the disc in %s holds data; --erase erases it quickly first\n",
+                         info.name, id.c_str());
+            return false;
+        }
+        std::fprintf(stderr, "Erasing the disc in %s ...\n", id.c_str());
+        int32_t erased = disc::QuickErase(id);
+        if (erased != kOk) {
+            Failed("erase", erased);
+            return false;
+        }
+        state = disc::GetMediaState(id);
+    }
+    if (state != disc::kMediaBlank) {
+        std::fprintf(stderr, "orvalis-cli %s: there is no blank disc in %s (or it does not answer)\n", info.name,
+                     id.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The recorder as the window names it, when it is one of those found.
+disc::RecorderInfo FoundRecorder(const std::string& id) {
+    std::vector<disc::RecorderInfo> found;
+    disc::EnumerateRecorders(found);
+    disc::RecorderInfo recorder{0, id, id};
+    for (const disc::RecorderInfo& r : found) {
+        if (r.uniqueId == id) recorder = r;
+    }
+    return recorder;
+}
+
 int RunRecorders(const Arguments& args) {
     if (!args.empty()) return UsageError(kRecordersInfo, "no arguments expected");
     WarnAboutEmulatedEntries();
@@ -152,31 +201,8 @@ int RunBurn(const Arguments& args) {
     if (!MakeProject(kBurnInfo, parsed.Positional(), project)) return kExitFailed;
 
     const std::string id = parsed.Value("--recorder");
-    WarnAboutEmulatedEntries();
-    int32_t state = disc::GetMediaState(id);
-    if (state == disc::kMediaHoldsData) {
-        if (!parsed.Has("--erase")) {
-            std::fprintf(stderr, "orvalis-cli burn: the disc in %s holds data; --erase erases it quickly first\n",
-                         id.c_str());
-            return kExitFailed;
-        }
-        std::fprintf(stderr, "Erasing the disc in %s ...\n", id.c_str());
-        int32_t erased = disc::QuickErase(id);
-        if (erased != kOk) return Failed("erase", erased);
-        state = disc::GetMediaState(id);
-    }
-    if (state != disc::kMediaBlank) {
-        std::fprintf(stderr, "orvalis-cli burn: there is no blank disc in %s (or it does not answer)\n", id.c_str());
-        return kExitFailed;
-    }
-
-    // The recorder as the window names it, when it is one of those found.
-    std::vector<disc::RecorderInfo> found;
-    disc::EnumerateRecorders(found);
-    disc::RecorderInfo recorder{0, id, id};
-    for (const disc::RecorderInfo& r : found) {
-        if (r.uniqueId == id) recorder = r;
-    }
+    if (!ReadyBlankDisc(kBurnInfo, id, parsed.Has("--erase"))) return kExitFailed;
+    const disc::RecorderInfo recorder = FoundRecorder(id);
     std::vector<std::string> paths;
     for (const media::ProjectItem& item : project.Items) paths.push_back(item.path);
     JobReportRecorder report(parsed.Has("--report"),
@@ -244,6 +270,69 @@ int RunIso(const Arguments& args) {
     if (result != kOk) return Failed("iso", result);
     report.Completed();
     std::printf("Wrote %s (%" PRIu64 " bytes)\n", parsed.Value("--out").c_str(), stream->Size());
+    return kExitOk;
+}
+
+int RunDvd(const Arguments& args) {
+    ParsedArguments parsed(args, {"--mode", "--recorder", "--out", "--fs", "--volume"},
+                           {"--close", "--eject", "--erase", "--report"});
+    if (!parsed.ok()) return UsageError(kDvdInfo, parsed.error());
+    const std::string modeText = parsed.Value("--mode");
+    int32_t mode = 0;
+    if (modeText == "burn") mode = projects::kJobBurnToDisc;
+    else if (modeText == "iso") mode = projects::kJobSaveAsIso;
+    else if (modeText == "folder") mode = projects::kJobSaveAsFolder;
+    else return UsageError(kDvdInfo, "--mode takes burn, iso or folder");
+    const bool burn = mode == projects::kJobBurnToDisc;
+    if (burn && !parsed.Has("--recorder")) return UsageError(kDvdInfo, "--mode burn needs --recorder ID");
+    if (!burn && parsed.Value("--out").empty()) return UsageError(kDvdInfo, "--mode " + modeText + " needs --out DIR");
+    if (!burn && parsed.Has("--recorder")) return UsageError(kDvdInfo, "--recorder is only for --mode burn");
+    if (burn && parsed.Has("--out")) return UsageError(kDvdInfo, "--out is only for --mode iso or folder");
+    if (parsed.Positional().empty()) return UsageError(kDvdInfo, "at least one video expected");
+    CommonOptions options;
+    std::string wrong = ReadCommonOptions(parsed, options);
+    if (!wrong.empty()) return UsageError(kDvdInfo, wrong);
+
+    media::DiscProject project;
+    project.Kind = media::DiscProject::kDvdVideo;
+    for (const std::string& video : parsed.Positional()) {
+        if (!platform::IsRegularFile(video)) return UsageError(kDvdInfo, "no such file: " + video);
+        project.Items.push_back({0, platform::FileSize(video).value_or(0), video});
+    }
+    const std::string out = parsed.Value("--out");
+    if (!burn && !platform::CreateFolderPath(out)) return JobFailed("making " + out, kCannotSetUp);
+
+    disc::RecorderInfo recorder;
+    if (burn) {
+        const std::string id = parsed.Value("--recorder");
+        if (!ReadyBlankDisc(kDvdInfo, id, parsed.Has("--erase"))) return kExitFailed;
+        recorder = FoundRecorder(id);
+    }
+    media::PrepareTools();
+
+    // The job of the DVD page's Create DVD button.
+    projects::BurnJob job;
+    job.project = &project;
+    job.recorder = burn ? &recorder : nullptr;
+    job.mode = mode;
+    job.outputFolder = out;
+    job.closeMedia = parsed.Has("--close") ? 1 : 0;
+    job.eject = parsed.Has("--eject") ? 1 : 0;
+    job.fileSystem = options.fileSystem;
+    job.volumeLabel = options.volume;
+    JobReportRecorder report(parsed.Has("--report"),
+                             DvdVideoReport(mode, options.fileSystem, recorder.displayText, parsed.Positional()));
+    InstallCancelHandler();
+    projects::BurnJobResult outcome;
+    {
+        TerminalJobHost host;
+        outcome = projects::RunBurnJob(job, host);
+    }
+    if (outcome.result != kOk) return Failed("dvd", outcome.result);
+    if (!outcome.resultPath.empty()) report.Fields().fileLocation = outcome.resultPath;
+    report.Completed();
+    if (burn) std::printf("Burned a DVD-Video of %zu video(s) to %s\n", project.Items.size(), recorder.uniqueId.c_str());
+    else std::printf("%s\n", outcome.resultPath.c_str());
     return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 
 #include "disc/ImageBuilding.h"
 #include "localization/LanguageCatalogue.h"
+#include "projects/BurnJob.h"
 #include "reports/ReportStore.h"
 
 namespace orvalis::cli {
@@ -36,7 +37,14 @@ JobReportFields DataIsoReport(int32_t fileSystem, std::string isoPath, std::vect
 }
 
 JobReportFields DvdFolderReport(int32_t fileSystem, std::vector<std::string> videos) {
-    return {kBurnerTemplate, "BurnerDVD", FileSystemKey(fileSystem), {}, "DVDFolderBurned", "Object",
+    return DvdVideoReport(projects::kJobSaveAsFolder, fileSystem, {}, std::move(videos));
+}
+
+JobReportFields DvdVideoReport(int32_t mode, int32_t fileSystem, std::string location, std::vector<std::string> videos) {
+    const char* title = mode == projects::kJobSaveAsIso      ? "VUDUrived"
+                        : mode == projects::kJobSaveAsFolder ? "DVDFolderBurned"
+                                                             : "DVDDiscBurned";
+    return {kBurnerTemplate, "BurnerDVD", FileSystemKey(fileSystem), std::move(location), title, "Object",
             std::move(videos)};
 }
 

@@ -25,6 +25,9 @@ struct JobReportFields {
 JobReportFields DataDiscBurnReport(int32_t fileSystem, std::string recorderText, std::vector<std::string> paths);
 JobReportFields DataIsoReport(int32_t fileSystem, std::string isoPath, std::vector<std::string> paths);
 JobReportFields DvdFolderReport(int32_t fileSystem, std::vector<std::string> videos);
+// A DVD-Video job of a mode (projects::kJobBurnToDisc, kJobSaveAsIso, kJobSaveAsFolder); the
+// location is the recorder's text for a burn, else filled in once the job has ended.
+JobReportFields DvdVideoReport(int32_t mode, int32_t fileSystem, std::string location, std::vector<std::string> videos);
 JobReportFields ToVideoReport(std::string outputFolder, std::string source);
 JobReportFields DiskImageReport(std::string imagePath, std::string object);
 

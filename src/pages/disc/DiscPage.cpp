@@ -46,16 +46,6 @@ const char* FailureKey(int32_t result) {
     }
 }
 
-// The language key naming a file-system choice; null for an unknown one.
-const char* FileSystemKey(int32_t choice) {
-    switch (choice) {
-    case disc::kFileSystemJoliet: return "Joliet";
-    case disc::kFileSystemIso9660: return "Iso9660";
-    case disc::kFileSystemUdf: return "Isoudf";
-    default: return nullptr;
-    }
-}
-
 CListLabelElementUI* ComboItem(const std::string& text) {
     auto* item = new CListLabelElementUI;
     item->SetFixedHeight(kComboItemHeight);
@@ -64,6 +54,15 @@ CListLabelElementUI* ComboItem(const std::string& text) {
 }
 
 }  // namespace
+
+const char* FileSystemKey(int32_t choice) {
+    switch (choice) {
+    case disc::kFileSystemJoliet: return "Joliet";
+    case disc::kFileSystemIso9660: return "Iso9660";
+    case disc::kFileSystemUdf: return "Isoudf";
+    default: return nullptr;
+    }
+}
 
 DiscPage::DiscPage() : Project(std::make_unique<media::DiscProject>()) {}
 
@@ -97,6 +96,7 @@ void DiscPage::Bind(shell::CMainWnd& window) {
     FindControls(window);
     window.AddHook(shell::MainWndHook::ShowDiscKind, [this](int kind) { ShowKind(kind); });
     window.AddHook(shell::MainWndHook::FillRecorderCombo, [this](int) { FillRecorderCombo(); });
+    window.AddHook(shell::MainWndHook::LanguageChanged, [this](int) { UpdateCapacityDisplay(); });
 
     auto bind = [&](const char* name, const char* type, bool (DiscPage::*handler)(TNotifyUI&)) {
         window.BindControl(name, type, [this, handler](TNotifyUI& msg) { return (this->*handler)(msg); });
@@ -108,6 +108,7 @@ void DiscPage::Bind(shell::CMainWnd& window) {
     bind("ComboDevice", DUI_MSGTYPE_ITEMSELECT, &DiscPage::OnDeviceSelected);
     bind("ComboMediaType", DUI_MSGTYPE_ITEMSELECT, &DiscPage::OnMediaTypeSelected);
     bind("BtnCreateFileISO", DUI_MSGTYPE_CLICK, &DiscPage::OnBurnDataDisc);
+    bind("BtnBurnISO", DUI_MSGTYPE_CLICK, &DiscPage::OnBurnDvdVideo);
 
     // The DVD output modes and the image's file system.
     const std::pair<const char*, int32_t> modes[] = {
@@ -116,6 +117,7 @@ void DiscPage::Bind(shell::CMainWnd& window) {
         const int32_t mode = value;  // a binding cannot be captured by every compiler we build with
         window.BindControl(name, DUI_MSGTYPE_SELECTCHANGED, [this, mode](TNotifyUI&) {
             DvdOutputMode = mode;
+            ShowDvdMode();
             return true;
         });
     }
@@ -142,7 +144,7 @@ void DiscPage::ShowKind(int32_t kind) {
     Show(ctl_.ToolBar2, true);
     Show(ctl_.BtnBurnISO, dvd);
     Show(ctl_.ToolBar3, true);
-    UpdateCapacityDisplay();
+    ShowDvdMode();
 }
 
 std::string DiscPage::Text(const std::string& key) const {
@@ -242,6 +244,9 @@ void DiscPage::UpdateCapacityDisplay() {
     uint64_t max = 0;
     if (pageKind == shell::kPageCdBurner) {
         max = CdCapacity;
+    } else if (pageKind == shell::kPageDvdBurner && DvdOutputMode != kDvdBurnToDisc) {
+        // An image or a folder is meant for a single-layer DVD later on.
+        max = disc::kDvdCapacity;
     } else if (pageKind == shell::kPageDvdBurner && ctl_.ComboMediaType) {
         const int selected = ctl_.ComboMediaType->GetCurSel();
         if (selected >= 0 && static_cast<size_t>(selected) < MediaCapacities.size()) max = MediaCapacities[selected];
@@ -305,43 +310,70 @@ bool DiscPage::OnBurnDataDisc(TNotifyUI&) {
         Box(shell::kBoxInformation, "MSG0617", 300, 170);
         return true;
     }
-    const int media = ctl_.ComboMediaType ? ctl_.ComboMediaType->GetCurSel() : -1;
-    if (media < 0 || static_cast<size_t>(media) >= MediaCapacities.size() || ProjectTotalSize > MediaCapacities[media]) {
+    if (!ProjectFitsDiscType()) {
         Box(shell::kBoxWarning, "MSG0208", 400, 170);
         return true;
     }
     reports::ReportStore& store = Reports();
     if (!store.UsedMarkerExists()) store.CreateUsedMarker();
+    if (!MakeDiscReady()) return true;
 
+    Project->Kind = media::DiscProject::kDataDisc;
+    std::string resultPath;
+    const int32_t result = RunJobWindow(PageJob(), "BurnerCD", resultPath);
+    if (result == kOk) {
+        ReportDone("CDDiscBurned");
+        return true;
+    }
+    const char* key = FailureKey(result);
+    ReportFailed(key);
+    Box(shell::kBoxError, key, 380, 170);
+    return true;
+}
+
+bool DiscPage::ProjectFitsDiscType() const {
+    const int media = ctl_.ComboMediaType ? ctl_.ComboMediaType->GetCurSel() : -1;
+    return media >= 0 && static_cast<size_t>(media) < MediaCapacities.size() && ProjectTotalSize <= MediaCapacities[media];
+}
+
+bool DiscPage::MakeDiscReady() {
     const std::string id = SelectedRecorder ? SelectedRecorder->uniqueId : std::string();
     switch (disc::GetMediaState(id)) {
     case disc::kMediaHoldsData: {
-        if (Box(shell::kBoxQuestion, "MSG0610", 380, 170) != shell::kBoxOk) return true;
+        if (Box(shell::kBoxQuestion, "MSG0610", 380, 170) != shell::kBoxOk) return false;
         auto* eraser = new CEraseProcessWnd(id);
         if (eraser->CreatePopUp(window_->GetHWND(), kBurnWindowWidth, kBurnWindowHeight)) eraser->RunModal();
         eraser->Delete();
-        break;
-    }
-    case disc::kMediaBlank:
-        break;
-    default:
-        Box(shell::kBoxInformation, "MSG0612", 380, 170);
         return true;
     }
+    case disc::kMediaBlank:
+        return true;
+    default:
+        Box(shell::kBoxInformation, "MSG0612", 380, 170);
+        return false;
+    }
+}
 
-    Project->Kind = media::DiscProject::kDataDisc;
+projects::BurnJob DiscPage::PageJob() const {
+    projects::BurnJob job;
+    job.project = Project.get();
+    job.fileSystem = FileSystemChoice;
+    job.closeMedia = Selected(ctl_.OptCloseMedia) ? 1 : 0;
+    job.eject = Selected(ctl_.OptEject) ? 1 : 0;
+    job.volumeLabel = ctl_.EdtVolumeLabel ? ctl_.EdtVolumeLabel->GetText() : std::string();
+    job.recorder = SelectedRecorder;
+    return job;
+}
+
+int32_t DiscPage::RunJobWindow(const projects::BurnJob& job, const char* actionKey, std::string& resultPath) {
+    reports::ReportStore& store = Reports();
     auto* burner = new CBurnISOProcessWnd;
-    burner->Job.project = Project.get();
-    burner->Job.fileSystem = FileSystemChoice;
-    burner->Job.closeMedia = Selected(ctl_.OptCloseMedia) ? 1 : 0;
-    burner->Job.eject = Selected(ctl_.OptEject) ? 1 : 0;
-    burner->Job.volumeLabel = ctl_.EdtVolumeLabel ? ctl_.EdtVolumeLabel->GetText() : std::string();
-    burner->Job.recorder = SelectedRecorder;
+    burner->Job = job;
     const bool created = burner->CreatePopUp(window_->GetHWND(), kBurnWindowWidth, kBurnWindowHeight);
 
     store.LoadTemplate(kBurnerTemplate);
-    store.SetAction(Text("BurnerCD"));
-    if (const char* key = FileSystemKey(FileSystemChoice)) store.SetBackupType(Text(key));
+    store.SetAction(Text(actionKey));
+    if (const char* key = FileSystemKey(job.fileSystem)) store.SetBackupType(Text(key));
     store.SetFileLocation(SelectedRecorder ? SelectedRecorder->displayText : std::string());
     store.MarkStarted();
 
@@ -349,30 +381,35 @@ bool DiscPage::OnBurnDataDisc(TNotifyUI&) {
     if (created) {
         burner->RunModal();
         result = burner->Result;
+        resultPath = burner->ResultPath;
+        // An image or a DVD folder is where the job's output went.
+        if (!resultPath.empty()) store.SetFileLocation(resultPath);
     }
     burner->Delete();
     store.MarkFinished();
     store.ClearObjects();
+    return result;
+}
 
-    if (result == kOk) {
-        store.SetState(Text("Completed"));
-        store.SetErrors(Text("None"));
-        store.SetInfoTitle(Text("CDDiscBurned"));
-        store.SetObjectTitle(Text("Object"));
-        for (int i = 0; i < ctl_.FileList->GetCount(); ++i) {
-            if (auto* row = dynamic_cast<ProjectItemRow*>(ctl_.FileList->GetItemAt(i))) store.AddObject(row->Item().path);
-        }
-        store.WriteReport(kBurnerReport);
-        return true;
+void DiscPage::ReportDone(const char* titleKey) {
+    reports::ReportStore& store = Reports();
+    store.SetState(Text("Completed"));
+    store.SetErrors(Text("None"));
+    store.SetInfoTitle(Text(titleKey));
+    store.SetObjectTitle(Text("Object"));
+    for (int i = 0; i < ctl_.FileList->GetCount(); ++i) {
+        if (auto* row = dynamic_cast<ProjectItemRow*>(ctl_.FileList->GetItemAt(i))) store.AddObject(row->Item().path);
     }
+    store.WriteReport(kBurnerReport);
+}
+
+void DiscPage::ReportFailed(const char* hintKey) {
+    reports::ReportStore& store = Reports();
     store.SetState(Text("NotCompleted"));
     store.SetErrors(Text("Error"));
     store.SetInfoTitle(Text("BurnDVDFailed"));
     store.SetObjectTitle(Text("Hint"));
-    const char* key = FailureKey(result);
-    store.AddObject(Text(key));
-    Box(shell::kBoxError, key, 380, 170);
-    return true;
+    store.AddObject(Text(hintKey));
 }
 
 }  // namespace orvalis::pages

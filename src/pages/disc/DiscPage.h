@@ -13,6 +13,7 @@
 #include "disc/MediaChoice.h"
 #include "disc/RecorderInfo.h"
 #include "media/DiscProject.h"
+#include "projects/BurnJob.h"
 #include "shell/PageHandler.h"
 #include "toolkit/ComboUI.h"
 #include "toolkit/EditUI.h"
@@ -32,6 +33,9 @@ inline constexpr uint64_t kCdCapacity = disc::kCdCapacity;  // 700 MiB, the data
 inline constexpr int32_t kDvdBurnToDisc = 1;
 inline constexpr int32_t kDvdSaveAsIso = 2;
 inline constexpr int32_t kDvdSaveAsFolder = 3;
+
+// The language key naming a file-system choice in a report; null for an unknown one.
+const char* FileSystemKey(int32_t choice);
 
 class DiscPage : public shell::IPageHandler {
 public:
@@ -89,6 +93,9 @@ public:
     bool OnDeviceSelected(DuiLib::TNotifyUI& msg);
     bool OnMediaTypeSelected(DuiLib::TNotifyUI& msg);
     bool OnBurnDataDisc(DuiLib::TNotifyUI& msg);
+    // "BtnBurnISO": the videos of the list made into a DVD-Video, burned, saved as an ISO
+    // image or kept as a DVD folder, as DvdOutputMode says.
+    bool OnBurnDvdVideo(DuiLib::TNotifyUI& msg);
 
     // Adds the paths (in picker order) through the counting window and lists the new ones.
     void AddPathsToProject(const std::vector<std::string>& paths);
@@ -99,8 +106,26 @@ public:
 private:
     void FindControls(shell::CMainWnd& window);
     void ShowKind(int32_t kind);
+    // Greys out what only a burn uses (recorder, disc type, finalize, eject) while the DVD
+    // kind saves an image or a folder.
+    void ShowDvdMode();
     enum class Rows { Selected, All };
     void RemoveRows(Rows which);
+    // The steps both burn buttons take. The selected disc type holds the project.
+    bool ProjectFitsDiscType() const;
+    // The recorder holds a blank disc, erased first when the person agrees; false (after
+    // telling the person) when the burn cannot go on.
+    bool MakeDiscReady();
+    // A job with the page's file system, label, recorder and check boxes.
+    projects::BurnJob PageJob() const;
+    // Runs the job in the burn window, its report started with the action and located at the
+    // recorder, or at the job's output when it has one; the report's objects are emptied for
+    // the outcome. The job's result; resultPath gets its output.
+    int32_t RunJobWindow(const projects::BurnJob& job, const char* actionKey, std::string& resultPath);
+    // The report of a job that ended well, listing every row; of one that failed, with the
+    // text that says why (no report file is written for it).
+    void ReportDone(const char* titleKey);
+    void ReportFailed(const char* hintKey);
     std::string Text(const std::string& key) const;
     int Box(int kind, const std::string& key, int width, int height) const;
     reports::ReportStore& Reports() const;

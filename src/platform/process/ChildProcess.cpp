@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -80,35 +80,64 @@ Result<ChildProcess> ChildProcess::Start(std::string_view commandLine) {
     if (pipe2(outputPipe, O_CLOEXEC) != 0) return Result<ChildProcess>::Failure(errno, "pipe");
     UniqueFd outRead(outputPipe[0]), outWrite(outputPipe[1]);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // dup2 clears close-on-exec on the copies, so the child keeps exactly these three.
-    posix_spawn_file_actions_adddup2(&actions, inRead.get(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, outWrite.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, outWrite.get(), STDERR_FILENO);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    // Whatever this process ignores (SIGPIPE, Ctrl-C), the tool starts with the defaults.
-    posix_spawnattr_setsigdefault(&attr, &all);
-    // A group of its own: Ctrl-C on the terminal reaches us, not the tool, which is stopped
-    // the way each use says.
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                        POSIX_SPAWN_SETPGROUP);
-
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    // The child tells why its exec failed through this pipe; a pipe closed by the exec says
+    // it started.
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) return Result<ChildProcess>::Failure(errno, "pipe");
+    UniqueFd errorRead(errorPipe[0]), errorWrite(errorPipe[1]);
+
+    // Everything the child does before its exec is async-signal-safe: this process has
+    // other threads, whose locks the child's copy of memory may hold.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The tool ends with the program that started it, however that ends (a second
+        // Ctrl-C, a closed terminal, SIGKILL): a tool left running would go on writing into
+        // the output folder for nobody.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        // A group of its own: Ctrl-C on the terminal reaches us, not the tool, which is
+        // stopped the way each use says.
+        setpgid(0, 0);
+        // dup2 clears close-on-exec on the copies, so the child keeps exactly these three.
+        dup2(inRead.get(), STDIN_FILENO);
+        dup2(outWrite.get(), STDOUT_FILENO);
+        dup2(outWrite.get(), STDERR_FILENO);
+        // Whatever this process ignores (SIGPIPE, Ctrl-C), the tool starts with the defaults.
+        struct sigaction fresh {};
+        fresh.sa_handler = SIG_DFL;
+        for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &fresh, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(argv[0], argv.data(), environ);
+        const int error = errno;
+        ssize_t ignored = write(errorWrite.get(), &error, sizeof error);
+        (void)ignored;
+        _exit(127);
+    }
+    const int forkError = pid < 0 ? errno : 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errorWrite.Reset(-1);
+    int rc = forkError;
+    if (pid > 0) {
+        int childError = 0;
+        ssize_t n;
+        while ((n = read(errorRead.get(), &childError, sizeof childError)) < 0 && errno == EINTR) {
+        }
+        if (n == static_cast<ssize_t>(sizeof childError)) {
+            rc = childError;
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
     if (rc != 0) return Result<ChildProcess>::Failure(rc, "cannot start " + args[0]);
 
     ChildProcess child;

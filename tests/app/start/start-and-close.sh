@@ -35,13 +35,24 @@ cleanup() {
 trap cleanup EXIT
 
 start_wm() { openbox >/dev/null 2>&1 & wm=$!; }
-# Until the window manager has taken over the screen (it says so on the root window).
-wait_wm() { for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && return; sleep 0.05; done; }
-stop_wm() { [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null; wm=""; }
-
-# The program's top-level window, when it is viewable on the screen (up to 10 s).
-viewable_window() {
+# Until the window manager has taken over the screen (it names a window of its own on the
+# root window; the name a stopped one left behind points nowhere).
+wait_wm() {
+  local id
   for _ in $(seq 200); do
+    id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/{print $NF}')
+    [ -n "$id" ] && xwininfo -id "$id" >/dev/null 2>&1 && return
+    sleep 0.05
+  done
+}
+stop_wm() { [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null; wm=""; }
+# The window manager lists the window among the ones it manages (up to 10 s).
+managed() { for _ in $(seq 200); do wmctrl -l 2>/dev/null | grep -q ' Orvalis$' && return 0; sleep 0.05; done; return 1; }
+
+# The program's top-level window, when it is viewable on the screen (up to 20 s: the
+# machine may be busy).
+viewable_window() {
+  for _ in $(seq 400); do
     for w in $(xdotool search --name '^Orvalis$' 2>/dev/null); do
       if xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable'; then
         local size
@@ -69,6 +80,7 @@ for i in $(seq "$starts"); do
   if [ $((i % 4)) -eq 1 ]; then stop_wm; "$program" & pid=$!; start_wm; else "$program" & pid=$!; fi
   wait_wm
   window=$(viewable_window) || { fail "$i" "no window on the screen"; kill -9 "$pid"; wait "$pid"; continue; }
+  managed || fail "$i" "the window manager does not manage the window"
 
   # A second start brings the window back, whatever happened to it, and ends at once.
   case $((i % 3)) in

@@ -140,6 +140,36 @@ protected:
             step(w);
         });
     }
+    // The real transcoder and authoring tool in a program folder of the test's own.
+    std::unique_ptr<orvalis::testing::ScopedEnv> UseProgramTools() {
+        const std::string bin = orvalis::testing::BinDir();
+        std::filesystem::create_directories(machine.dir() / "program/DLL");
+        std::filesystem::create_symlink(bin + "/tool", machine.dir() / "program/tool");
+        std::filesystem::create_symlink(bin + "/DLL/tool2", machine.dir() / "program/DLL/tool2");
+        std::filesystem::copy_file(bin + "/tmp.xml", machine.dir() / "program/tmp.xml");
+        auto tools = std::make_unique<orvalis::testing::ScopedEnv>("ORVALIS_PROGRAM_FOLDER", machine.dir() / "program");
+        std::filesystem::create_directories(orvalis::platform::AppDataFolder());
+        orvalis::media::StageTranscoder();
+        return tools;
+    }
+    // A burn window set up for a DVD-Video job of one silent video of that size and length;
+    // null when the video cannot be made.
+    orvalis::pages::CBurnISOProcessWnd* DvdJobWindow(orvalis::media::DiscProject& project, const std::string& size,
+                                                     int seconds, int32_t mode) {
+        const std::string video = machine.dir() / "clip.mp4";
+        if (orvalis::testing::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=" + size +
+                                         ":rate=25:duration=" + std::to_string(seconds) + " -c:v mpeg4 '" + video + "'")
+                .status != 0)
+            return nullptr;
+        project.Kind = orvalis::media::DiscProject::kDvdVideo;
+        project.Items = {{0, 0, video}};
+        auto* window = new orvalis::pages::CBurnISOProcessWnd;
+        window->Job.project = &project;
+        window->Job.mode = mode;
+        window->Job.outputFolder = machine.dir() / "out";
+        std::filesystem::create_directories(window->Job.outputFolder);
+        return window;
+    }
     std::string Message(const std::string& key) { return catalogue->GetLanguageSection("Messages")[key]; }
     void SampleRows() {
         std::vector<std::string> paths = {machine.dir().Write("Music/concert.mp3", std::string(4200000, 'm')),
@@ -171,9 +201,15 @@ TEST_F(DiscScreenshots, BothKindsWithRows) {
 }
 
 TEST_F(DiscScreenshots, TheCountingWindow) {
-    for (int i = 0; i < 30000; ++i) machine.dir().Write("many/folder " + std::to_string(i / 1000) + "/file " + std::to_string(i), "x");
+    for (int i = 0; i < 60000; ++i) machine.dir().Write("many/folder " + std::to_string(i / 1000) + "/file " + std::to_string(i), "x");
     bool shot = false;
     WhenWindowIsUp("UIExtractISOProcessWnd", [&](HWND count) {
+        // A few steps of the waiting dots.
+        for (int i = 0; i < 4 && IsWindow(count); ++i) {
+            usleep(100000);
+            Pump();
+        }
+        if (!IsWindow(count)) return;
         shot = Compose({main->GetHWND(), count}, "disc-counting-window.png");
     });
     page->AddPathsToProject({machine.dir() / "many"});
@@ -182,25 +218,10 @@ TEST_F(DiscScreenshots, TheCountingWindow) {
 
 TEST_F(DiscScreenshots, TheBurnWindowDuringAJobAndItsCancelQuestion) {
     // A DVD-Video job over the real tools, long enough to be pictured while it runs.
-    const std::string bin = orvalis::testing::BinDir();
-    std::filesystem::create_directories(machine.dir() / "program/DLL");
-    std::filesystem::create_symlink(bin + "/tool", machine.dir() / "program/tool");
-    std::filesystem::create_symlink(bin + "/DLL/tool2", machine.dir() / "program/DLL/tool2");
-    std::filesystem::copy_file(bin + "/tmp.xml", machine.dir() / "program/tmp.xml");
-    orvalis::testing::ScopedEnv tools("ORVALIS_PROGRAM_FOLDER", machine.dir() / "program");
-    std::filesystem::create_directories(orvalis::platform::AppDataFolder());
-    orvalis::media::StageTranscoder();
-    const std::string video = machine.dir() / "clip.mp4";
-    ASSERT_EQ(orvalis::testing::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=300 "
-                                           "-c:v mpeg4 '" + video + "'").status, 0);
+    auto tools = UseProgramTools();
     orvalis::media::DiscProject project;
-    project.Kind = orvalis::media::DiscProject::kDvdVideo;
-    project.Items = {{0, 0, video}};
-    auto* window = new orvalis::pages::CBurnISOProcessWnd;
-    window->Job.project = &project;
-    window->Job.mode = orvalis::projects::kJobSaveAsFolder;
-    window->Job.outputFolder = machine.dir() / "out";
-    std::filesystem::create_directories(window->Job.outputFolder);
+    auto* window = DvdJobWindow(project, "320x240", 300, orvalis::projects::kJobSaveAsFolder);
+    ASSERT_NE(window, nullptr);
 
     bool during = false, question = false;
     WhenWindowIsUp("UIBurnISOProcessWnd", [&](HWND burn) {
@@ -224,6 +245,52 @@ TEST_F(DiscScreenshots, TheBurnWindowDuringAJobAndItsCancelQuestion) {
     EXPECT_TRUE(question);
 }
 
+TEST_F(DiscScreenshots, TheDvdBurnerInEachMode) {
+    std::vector<std::string> videos = {machine.dir().Write("Videos/holiday 2019.mp4", std::string(5200000, 'v')),
+                                       machine.dir().Write("Videos/birthday.mkv", std::string(3100000, 'v'))};
+    page->AddPathsToProject(videos);
+    Pump();
+    Click(main->GetHWND(), main->FindControl("OptBurner"));
+    for (auto [option, file] : {std::pair{"OptDVDT1", "dvd-burner-burn-to-disc.png"},
+                                std::pair{"OptDVDT2", "dvd-burner-save-as-iso.png"},
+                                std::pair{"OptDVDT3", "dvd-burner-save-as-folder.png"}}) {
+        Click(main->GetHWND(), main->FindControl(option));
+        main->OnHostMessage(WM_MOUSEMOVE, 0, MakeLParam(990, 640));
+        Pump();
+        EXPECT_TRUE(Compose({main->GetHWND()}, file)) << file;
+    }
+}
+
+TEST_F(DiscScreenshots, TheBurnWindowWhileAuthoring) {
+    // The real tools, with an authoring tool that pauses after its first report so that the
+    // authoring step can be pictured.
+    auto tools = UseProgramTools();
+    std::filesystem::remove(machine.dir() / "program/DLL/tool2");
+    machine.dir().Write("program/DLL/tool2", "#!/bin/sh\necho 'STAT: VOBU 1 at 0MB, 1 PGCs S, 00:00:01'\nsleep 2\n"
+                                             "exec dvdauthor \"$@\"\n");
+    std::filesystem::permissions(machine.dir() / "program/DLL/tool2", std::filesystem::perms::owner_all);
+    orvalis::media::DiscProject project;
+    auto* window = DvdJobWindow(project, "160x120", 2, orvalis::projects::kJobSaveAsIso);
+    ASSERT_NE(window, nullptr);
+
+    bool shot = false;
+    WhenWindowIsUp("UIBurnISOProcessWnd", [&](HWND burn) {
+        CControlUI* title = CPaintManagerUI::FromWindow(burn)->FindControl("Title");
+        for (int i = 0; i < 600 && IsWindow(burn) && title->GetText() != Message("MSG0621"); ++i) {
+            usleep(20000);
+            Pump();
+        }
+        usleep(300000);
+        Pump();
+        if (IsWindow(burn)) shot = Compose({main->GetHWND(), burn}, "disc-burn-window-authoring.png");
+    });
+    ASSERT_TRUE(window->CreatePopUp(main->GetHWND(), 350, 200));
+    window->RunModal();
+    EXPECT_EQ(window->Result, orvalis::kOk);
+    window->Delete();
+    EXPECT_TRUE(shot);
+}
+
 TEST_F(DiscScreenshots, TheBoxesOfTheBurnButton) {
     struct Box {
         int kind;
@@ -233,7 +300,8 @@ TEST_F(DiscScreenshots, TheBoxesOfTheBurnButton) {
     const Box boxes[] = {{kBoxInformation, "MSG0617", 300, 170}, {kBoxWarning, "MSG0208", 400, 170},
                          {kBoxQuestion, "MSG0610", 380, 170},    {kBoxInformation, "MSG0612", 380, 170},
                          {kBoxError, "MSG0602", 380, 170},       {kBoxError, "MSG0616", 380, 170},
-                         {kBoxWarning, "MSG0209", 400, 160},     {kBoxQuestion, "MSG0611", 380, 170}};
+                         {kBoxWarning, "MSG0209", 400, 160},     {kBoxQuestion, "MSG0611", 380, 170},
+                         {kBoxInformation, "MSG0203", 300, 170}};
     for (const Box& b : boxes) {
         std::string file = std::string("disc-box-") + b.key + ".png";
         bool shot = false;

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -118,4 +120,30 @@ TEST(ChildProcess, AnEndedChildIsReapedByWaiting) {
     EXPECT_EQ(ProcessState(pid), 0);  // no zombie while the object still lives
     // The pipe reports broken once the writer has gone and nothing is left.
     EXPECT_FALSE(child->BytesWaiting().has_value());
+}
+
+TEST(ChildProcess, AToolEndsWithTheProgramThatStartedItHoweverThatEnds) {
+    // A stand-in for the program: it starts a tool, says the tool's pid, and is then killed
+    // without any chance to stop the tool itself.
+    int pids[2];
+    ASSERT_EQ(pipe(pids), 0);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        auto tool = ChildProcess::Start("/bin/sleep 60");
+        const pid_t toolPid = tool ? tool->pid() : -1;
+        if (write(pids[1], &toolPid, sizeof toolPid) != sizeof toolPid) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(pids[1]);
+    pid_t tool = -1;
+    ASSERT_EQ(read(pids[0], &tool, sizeof tool), static_cast<ssize_t>(sizeof tool));
+    close(pids[0]);
+    ASSERT_GT(tool, 0);
+    ASSERT_NE(ProcessState(tool), 0);
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    // The orphaned tool belongs to init (or a subreaper), which may reap it late.
+    EXPECT_TRUE(GoneWithin(tool, 5000ms) || ProcessState(tool) == 'Z') << "state " << ProcessState(tool);
 }

@@ -23,6 +23,7 @@
 #include "shell/CMainWnd.h"
 #include "shell/CMenuWindow.h"
 #include "shell/CMessageBox.h"
+#include "shell/MainWndMessages.h"
 #include "shell/ShellLanguage.h"
 #include "toolkit/ListImageTextElementUI.h"
 #include "toolkit/SkinPackage.h"
@@ -200,6 +201,8 @@ protected:
     }
 
     orvalis::testing::TempDir program;
+    // The person's data, configuration and cache folders, so that no test writes the real ones.
+    orvalis::testing::ScopedUserFolders userFolders{program / "user"};
     std::unique_ptr<orvalis::localization::LanguageCatalogue> catalogue;
     CMainWnd* main = nullptr;
     static CQtHost* host;
@@ -207,23 +210,55 @@ protected:
 
 CQtHost* ScreenshotTest::host = nullptr;
 
-TEST_F(ScreenshotTest, TheMainWindowOnEachPage) {
+TEST_F(ScreenshotTest, TheMainWindowOnEachPageInEachLanguage) {
     FillSampleRows();
     const std::pair<const char*, const char*> pages[] = {
-        {nullptr, "shell-main-dvd-burner.png"},     // as it opens
-        {"OptCreator", "shell-main-cd-burner.png"},
-        {"OptConvert", "shell-main-dvd-to-video.png"},
-        {"OptByteBackup", "shell-main-byte-copy.png"},
-        {"OptReport", "shell-main-reports.png"},
+        {"OptBurner", "dvd-burner"},
+        {"OptCreator", "cd-burner"},
+        {"OptConvert", "dvd-to-video"},
+        {"OptByteBackup", "byte-copy"},
+        {"OptReport", "reports"},
     };
-    for (auto [option, file] : pages) {
-        if (option) Mouse(main->GetHWND(), main->FindControl(option), {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP});
-        // Away from the controls, so that no hover look is in the picture.
-        main->OnHostMessage(WM_MOUSEMOVE, 0, MakeLParam(990, 640));
+    // English as the window opens, then German: "shell-main-<page>.png", "shell-main-de-<page>.png".
+    for (const char* language : {"English", "Deutsch"}) {
+        catalogue->SetCurrentLanguage(language);
+        PostMessage(main->GetHWND(), WM_LANGUAGE_CHANGED);
         Pump();
-        ASSERT_TRUE(Compose({main->GetHWND()}, file));
-        ExpectAPicture(file, 1000, 650);
+        std::string prefix = std::string("shell-main-") + (language == std::string("English") ? "" : "de-");
+        for (auto [option, name] : pages) {
+            Mouse(main->GetHWND(), main->FindControl(option), {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP});
+            // Away from the controls, so that no hover look is in the picture.
+            main->OnHostMessage(WM_MOUSEMOVE, 0, MakeLParam(990, 640));
+            Pump();
+            std::string file = prefix + name + ".png";
+            ASSERT_TRUE(Compose({main->GetHWND()}, file));
+            ExpectAPicture(file, 1000, 650);
+        }
     }
+}
+
+TEST_F(ScreenshotTest, TheKeyboardFocusAndALongVolumeLabel) {
+    CWindowWnd* w = main;
+    auto key = [&](int vk, LPARAM mods = 0) {
+        w->OnHostMessage(WM_KEYDOWN, static_cast<WPARAM>(vk), mods);
+        w->OnHostMessage(WM_KEYUP, static_cast<WPARAM>(vk), mods);
+        Pump();
+    };
+    auto tabTo = [&](const char* name) {
+        for (int i = 0; i < 60 && main->GetPaintManager().GetFocus() != main->FindControl(name); ++i) key(VK_TAB);
+        return main->GetPaintManager().GetFocus() == main->FindControl(name);
+    };
+    // Tab to the volume label, type past its end, then on to "Add Files".
+    ASSERT_TRUE(tabTo("EdtVolumeLabel"));
+    for (char c : std::string("HOLIDAYS_2019_FAMILY_AND_FRIENDS")) w->OnHostMessage(WM_CHAR, static_cast<WPARAM>(c), 0);
+    Pump();
+    ASSERT_TRUE(Compose({main->GetHWND()}, "shell-long-volume-label.png"));
+    ExpectAPicture("shell-long-volume-label.png", 1000, 650);
+    ASSERT_TRUE(tabTo("BtnAddFile"));
+    ASSERT_TRUE(Compose({main->GetHWND()}, "shell-focus-button.png"));
+    ASSERT_TRUE(tabTo("OptDVDT1"));
+    key(VK_RIGHT);
+    ASSERT_TRUE(Compose({main->GetHWND()}, "shell-focus-option.png"));
 }
 
 TEST_F(ScreenshotTest, OneMessageBoxOfEachKind) {

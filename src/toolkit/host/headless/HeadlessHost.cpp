@@ -73,7 +73,10 @@ void CollectTexts(CControlUI* control, std::map<std::string, std::string>& out) 
 }  // namespace
 
 CHeadlessHost::CHeadlessHost() = default;
-CHeadlessHost::~CHeadlessHost() = default;
+CHeadlessHost::~CHeadlessHost() {
+    // A worker's last post may still be waking this host: wait until it has left Wake.
+    std::lock_guard lock(m_mutex);
+}
 
 std::unique_ptr<IHostWindow> CHeadlessHost::CreateHostWindow(const HostWindowParams& params) {
     return std::make_unique<HeadlessWindow>(*this, params);
@@ -101,10 +104,9 @@ void CHeadlessHost::Wait(int timeoutMs) {
 }
 
 void CHeadlessHost::Wake() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_woken = true;
-    }
+    // Notified under the lock, so that a host going away waits for a waking thread.
+    std::lock_guard lock(m_mutex);
+    m_woken = true;
     m_cv.notify_all();
 }
 

@@ -131,6 +131,10 @@ public:
     void Invalidate(const RECT& client) override;
     void SetCapture(bool) override {}
     void BeginMove() override { ++m_moveCount; }
+    void BeginResize(LRESULT edge) override { m_resizeEdge = edge; }
+    void SetPointerFor(LRESULT) override {}
+    void SetMinimumSize(SIZE size) override { m_minimum = size; }
+    void ShowToolTip(const std::string& text, POINT) override { m_toolTip = text; }
     void SetTextInputRect(const RECT&, bool) override {}
     bool RenderToPng(const std::string&) override { return false; }
 
@@ -139,6 +143,11 @@ public:
     bool visible() const { return m_visible; }
     bool enabled() const { return m_enabled; }
     int moveCount() const { return m_moveCount; }
+    // The border the last resize with the mouse started from (0: none).
+    LRESULT resizeEdge() const { return m_resizeEdge; }
+    SIZE minimumSize() const { return m_minimum; }
+    // The tool tip showing now; empty when none.
+    const std::string& toolTip() const { return m_toolTip; }
     SIZE roundCorners() const { return m_round; }
     int paintCount() const { return m_paintCount; }
     bool Paint();
@@ -157,6 +166,9 @@ private:
     RECT m_dirtyRect;
     SIZE m_round;
     int m_moveCount = 0;
+    LRESULT m_resizeEdge = 0;
+    SIZE m_minimum;
+    std::string m_toolTip;
     int m_paintCount = 0;
 };
 

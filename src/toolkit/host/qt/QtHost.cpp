@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 
@@ -197,6 +198,20 @@ int CQtHost::ShowSystemMessageBox(HWND owner, const std::string& text, const std
                     QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, WidgetOf(owner));
     box.exec();
     return static_cast<int>(IDOK);
+}
+
+void CQtHost::SetApplicationIdentity(const std::string& name, const std::vector<std::string>& iconPngs) {
+    // The X11 window class is made from the application name when the first window appears.
+    QGuiApplication::setApplicationName(QString::fromStdString(name));
+    QGuiApplication::setApplicationDisplayName(QString::fromStdString(name));
+    QGuiApplication::setDesktopFileName(QString::fromStdString(name).toLower());
+    QIcon icon;
+    for (const std::string& png : iconPngs) {
+        QPixmap picture;
+        if (picture.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<uint>(png.size()), "PNG"))
+            icon.addPixmap(picture);
+    }
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }
 
 std::string CQtHost::GetClipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }

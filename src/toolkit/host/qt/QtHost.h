@@ -32,6 +32,7 @@ public:
     int ShowSystemMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) override;
     std::string GetClipboardText() override;
     void SetClipboardText(const std::string& text) override;
+    void SetApplicationIdentity(const std::string& name, const std::vector<std::string>& iconPngs) override;
 
 private:
     std::unique_ptr<QtWakeTarget> m_wake;

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -232,6 +233,38 @@ void QtHostWindow::BeginMove() {
     if (QWindow* w = windowHandle()) w->startSystemMove();
 }
 
+void QtHostWindow::BeginResize(LRESULT edge) {
+    Qt::Edges edges;
+    if (edge == HTLEFT || edge == HTTOPLEFT || edge == HTBOTTOMLEFT) edges |= Qt::LeftEdge;
+    if (edge == HTRIGHT || edge == HTTOPRIGHT || edge == HTBOTTOMRIGHT) edges |= Qt::RightEdge;
+    if (edge == HTTOP || edge == HTTOPLEFT || edge == HTTOPRIGHT) edges |= Qt::TopEdge;
+    if (edge == HTBOTTOM || edge == HTBOTTOMLEFT || edge == HTBOTTOMRIGHT) edges |= Qt::BottomEdge;
+    if (QWindow* w = windowHandle(); w && edges) w->startSystemResize(edges);
+}
+
+void QtHostWindow::SetPointerFor(LRESULT hit) {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (hit) {
+    case HTLEFT:
+    case HTRIGHT: shape = Qt::SizeHorCursor; break;
+    case HTTOP:
+    case HTBOTTOM: shape = Qt::SizeVerCursor; break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: shape = Qt::SizeFDiagCursor; break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: shape = Qt::SizeBDiagCursor; break;
+    default: break;
+    }
+    if (cursor().shape() != shape) setCursor(shape);
+}
+
+void QtHostWindow::SetMinimumSize(SIZE size) { setMinimumSize(std::max(0, size.cx), std::max(0, size.cy)); }
+
+void QtHostWindow::ShowToolTip(const std::string& text, POINT client) {
+    if (text.empty()) QToolTip::hideText();
+    else QToolTip::showText(mapToGlobal(QPoint(client.x, client.y)), QString::fromStdString(text), this);
+}
+
 void QtHostWindow::SetTextInputRect(const RECT& rc, bool active) {
     m_inputRect = rc;
     setAttribute(Qt::WA_InputMethodEnabled, active);
@@ -244,29 +277,28 @@ bool QtHostWindow::RenderToPng(const std::string& path) {
 }
 
 void QtHostWindow::paintEvent(QPaintEvent* event) {
-    const qreal dpr = devicePixelRatioF();
-    QSize pixels = size() * dpr;
-    if (m_frame.size() != pixels) m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_frame.setDevicePixelRatio(dpr);
-    m_frame.fill(Qt::transparent);
+    // The toolkit paints straight into the window's backing store: a frame of its own would
+    // be a second copy of every pixel of the window, kept for as long as the window lives.
+    QPainter painter(this);
+    const QRect r = event->rect();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(r, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     {
-        QPainter painter(&m_frame);
         QtRenderContext ctx(painter);
-        QRect r = event->rect();
         if (m_params.events) m_params.events->OnHostPaint(ctx, RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
     }
-    // The frame goes onto the window through a rounded shape, so the corners are smooth.
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (m_round.cx > 0 || m_round.cy > 0) {
+        // The corners are cut away along an anti-aliased curve, so they are smooth.
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        QPainterPath inside;
+        inside.addRoundedRect(QRectF(rect()), m_round.cx, m_round.cy > 0 ? m_round.cy : m_round.cx);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QBrush(m_frame));
-        painter.drawRoundedRect(QRectF(rect()), m_round.cx, m_round.cy > 0 ? m_round.cy : m_round.cx);
-    } else {
-        painter.drawImage(QPointF(0, 0), m_frame);
+        painter.setBrush(Qt::black);
+        painter.drawPath(outside.subtracted(inside));
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // A frameless top-level or pop-up Qt widget standing for one toolkit window.
 
-#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -27,6 +26,10 @@ public:
     void Invalidate(const RECT& client) override;
     void SetCapture(bool capture) override;
     void BeginMove() override;
+    void BeginResize(LRESULT edge) override;
+    void SetPointerFor(LRESULT hit) override;
+    void SetMinimumSize(SIZE size) override;
+    void ShowToolTip(const std::string& text, POINT client) override;
     void SetTextInputRect(const RECT& client, bool active) override;
     bool RenderToPng(const std::string& path) override;
 
@@ -68,7 +71,6 @@ private:
     QTimer m_mapCheck;
     int m_mapRetries = 0;
     bool m_inputEnabled = true;
-    QImage m_frame;
 };
 
 }  // namespace DuiLib

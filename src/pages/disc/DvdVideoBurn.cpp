@@ -1,0 +1,95 @@
+// The DVD-Video kind of the disc page: its burn button and its output modes.
+#include "pages/disc/DiscPage.h"
+#include "platform/recorders/RecorderResults.h"
+#include "reports/ReportStore.h"
+#include "shell/CMainWnd.h"
+#include "shell/CMessageBox.h"
+#include "shell/FilePickers.h"
+
+namespace orvalis::pages {
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr int kFailureBoxWidth = 450;
+constexpr int kFailureBoxHeight = 180;
+
+void Enable(CControlUI* control, bool enabled) {
+    if (control) control->SetEnabled(enabled);
+}
+
+// The message of a failed DVD job, by its result.
+const char* DvdFailureKey(int32_t result) {
+    switch (result) {
+    case recorders::kMediaNotBlank: return "MSG0602";
+    case recorders::kMediaNotSupported: return "MSG0603";
+    case kNoImageObject: return "MSG0608";
+    case kInsertDiscRefused: return "MSG0606";
+    default: return "MSG0615";
+    }
+}
+
+// The report's title of a DVD job that ended well.
+const char* DoneTitleKey(int32_t mode) {
+    switch (mode) {
+    case kDvdSaveAsIso: return "VUDUrived";
+    case kDvdSaveAsFolder: return "DVDFolderBurned";
+    default: return "DVDDiscBurned";
+    }
+}
+
+}  // namespace
+
+void DiscPage::ShowDvdMode() {
+    // Only a burn uses the recorder, the disc type, finalizing and ejecting; an image or a
+    // folder leaves them greyed out, so a person does not think they matter.
+    const bool burning = kind_ != shell::kPageDvdBurner || DvdOutputMode == kDvdBurnToDisc;
+    Enable(ctl_.ComboDevice, burning);
+    Enable(ctl_.ComboMediaType, burning);
+    Enable(ctl_.OptCloseMedia, burning);
+    Enable(ctl_.OptEject, burning);
+    UpdateCapacityDisplay();
+}
+
+bool DiscPage::OnBurnDvdVideo(TNotifyUI&) {
+    if (!ctl_.FileList || ctl_.FileList->GetCount() == 0) {
+        Box(shell::kBoxInformation, "MSG0203", 300, 170);
+        return true;
+    }
+    const int32_t mode = DvdOutputMode;
+    const bool burn = mode != kDvdSaveAsIso && mode != kDvdSaveAsFolder;
+    if (burn && !ProjectFitsDiscType()) {
+        Box(shell::kBoxWarning, "MSG0208", 400, 170);
+        return true;
+    }
+    reports::ReportStore& store = Reports();
+    if (!store.UsedMarkerExists()) store.CreateUsedMarker();
+    if (burn && !MakeDiscReady()) return true;
+
+    projects::BurnJob job = PageJob();
+    job.mode = burn ? projects::kJobBurnToDisc : mode;
+    if (!burn) {
+        shell::FolderRequest request;
+        request.owner = window_->GetHWND();
+        if (shell::PickFolders(request) != shell::kPickConfirmed || request.folder.empty()) return true;
+        job.outputFolder = request.folder;
+    }
+
+    Project->Kind = media::DiscProject::kDvdVideo;
+    std::string resultPath;
+    const int32_t result = RunJobWindow(job, "BurnerDVD", resultPath);
+    if (result == kOk) {
+        ReportDone(DoneTitleKey(mode));
+        return true;
+    }
+    const char* key = DvdFailureKey(result);
+    ReportFailed(key);
+    // An authoring that failed says so on a second line.
+    std::string text = Text(key);
+    if (result == kAuthoringError) text += "\n" + Text("MSG0627");
+    shell::ShowMessageBox(shell::kBoxError, window_->GetHWND(), text, kFailureBoxWidth, kFailureBoxHeight);
+    return true;
+}
+
+}  // namespace orvalis::pages
