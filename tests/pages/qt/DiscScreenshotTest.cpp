@@ -204,12 +204,8 @@ TEST_F(DiscScreenshots, TheCountingWindow) {
     for (int i = 0; i < 60000; ++i) machine.dir().Write("many/folder " + std::to_string(i / 1000) + "/file " + std::to_string(i), "x");
     bool shot = false;
     WhenWindowIsUp("UIExtractISOProcessWnd", [&](HWND count) {
-        // A few steps of the waiting dots.
-        for (int i = 0; i < 4 && IsWindow(count); ++i) {
-            usleep(100000);
-            Pump();
-        }
-        if (!IsWindow(count)) return;
+        // Pictured as soon as it is up: a nested loop here could take the window's own close
+        // request away from the modal loop that runs it.
         shot = Compose({main->GetHWND(), count}, "disc-counting-window.png");
     });
     page->AddPathsToProject({machine.dir() / "many"});
