@@ -188,7 +188,7 @@ protected:
 };
 
 TEST_F(DvdToVideoScreenshotTest, ThePageTheListingWindowAndAConversionWithItsCancelQuestion) {
-    const std::string folder = MakeDvd(12);
+    const std::string folder = MakeDvd(30);
     const std::string image = work / "Holiday.2019.iso";
     ASSERT_EQ(RunCommand("genisoimage -quiet -dvd-video -o " + Word(image) + " " + Word(folder)).status, 0);
 
@@ -231,19 +231,22 @@ TEST_F(DvdToVideoScreenshotTest, ThePageTheListingWindowAndAConversionWithItsCan
     wnd->Extension = "MP4";
     ASSERT_TRUE(wnd->CreatePopUp(mainWnd, 350, 200));
     HWND conversion = wnd->GetHWND();
-    PostTask(mainWnd, [mainWnd, conversion, out] {
+    // Polls for the cancel question; it holds itself until the window's loop has ended, so
+    // that a job ending before any question was asked does not leave it behind.
+    auto answer = std::make_shared<std::function<void()>>();
+    PostTask(mainWnd, [mainWnd, conversion, out, answer] {
         Ready(conversion);
         // The worker's progress reaches the window through the queue.
         for (int i = 0; i < 300 && orvalis::platform::ListFolder(out).empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         DispatchSentMessages();
         QCoreApplication::processEvents();
         EXPECT_TRUE(Compose({mainWnd, conversion}, "dvd-to-video-converting.png"));
         // Drawn and answered once the question is up.
-        auto answer = std::make_shared<std::function<void()>>();
         *answer = [mainWnd, conversion, answer] {
+            if (!*answer) return;  // the window's loop has ended
             HWND box = NewestOfClass("UIMessageBox");
             if (!box) {
                 PostTask(mainWnd, *answer);
@@ -259,6 +262,7 @@ TEST_F(DvdToVideoScreenshotTest, ThePageTheListingWindowAndAConversionWithItsCan
         Mouse(conversion, dynamic_cast<WindowImplBase*>(w)->FindControl("closebtn"));
     });
     UINT result = wnd->RunModal();
+    *answer = nullptr;
     wnd->Delete();
     EXPECT_TRUE(result == 2u || result == 3u) << result;
     EXPECT_TRUE(orvalis::platform::ListFolder(out).empty());
