@@ -65,7 +65,10 @@ TEST_F(DiskQueriesTest, FreeBytesOfADestination) {
     ASSERT_EQ(DriveFreeBytes(ext_ + "/not/yet/there.img", freeBytes, &system_), 0);
     struct statvfs info {};
     ASSERT_EQ(statvfs(ext_.c_str(), &info), 0);
-    EXPECT_EQ(freeBytes, static_cast<uint64_t>(info.f_bavail) * info.f_frsize);
+    // Other programs (tests running beside this one) write to the same file system between
+    // the two questions; the answer is the available space, not the free space of root.
+    const double available = static_cast<double>(info.f_bavail) * info.f_frsize;
+    EXPECT_NEAR(static_cast<double>(freeBytes), available, 256.0 * 1024 * 1024);
 }
 
 TEST_F(DiskQueriesTest, WhetherADestinationLiesOnTheSource) {
