@@ -40,7 +40,6 @@ void CBurnISOProcessWnd::Init() {
         BurnCancelRequested = 0;
     }
     hwnd_ = GetHWND();
-    messages_ = &shell::Catalogue().GetLanguageSection("Messages");
     stageLabel_ = m_pm.FindControl("Stage");
     titleLabel_ = m_pm.FindControl("Title");
     percentLabel_ = m_pm.FindControl("percent");
@@ -48,7 +47,6 @@ void CBurnISOProcessWnd::Init() {
 }
 
 void CBurnISOProcessWnd::OnWindowReady(TNotifyUI&) {
-    messages_ = &shell::Catalogue().GetLanguageSection("Messages");
     if (stageLabel_) stageLabel_->SetText(Message("WaitMoment"));
     const HWND hwnd = hwnd_;
     // The job ends by closing the window; the page reads the results once the modal loop has
@@ -62,9 +60,7 @@ void CBurnISOProcessWnd::OnWindowReady(TNotifyUI&) {
 }
 
 std::string CBurnISOProcessWnd::Message(const std::string& key) const {
-    if (!messages_) return {};
-    auto it = messages_->find(key);
-    return it == messages_->end() ? std::string() : it->second;
+    return shell::Catalogue().LookUpText("Messages", key);
 }
 
 ResultCode CBurnISOProcessWnd::UpdateBurnProgress(int32_t percent) {

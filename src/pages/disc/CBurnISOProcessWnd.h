@@ -60,7 +60,6 @@ private:
     void ShowPercent(int32_t percent);
     void SetButtonsEnabled(bool enabled);
 
-    const localization::LanguageSection* messages_ = nullptr;
     DuiLib::CControlUI* stageLabel_ = nullptr;
     DuiLib::CControlUI* titleLabel_ = nullptr;
     DuiLib::CControlUI* percentLabel_ = nullptr;

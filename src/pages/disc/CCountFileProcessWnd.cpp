@@ -59,15 +59,12 @@ void CCountFileProcessWnd::Init() {
 }
 
 void CCountFileProcessWnd::OnWindowReady(TNotifyUI&) {
-    messages_ = &shell::Catalogue().GetLanguageSection("Messages");
     ApplyTexts("CountFileWnd");
     std::thread([this] { RunCountJob(); }).detach();
 }
 
 std::string CCountFileProcessWnd::Message(const std::string& key) const {
-    if (!messages_) return {};
-    auto it = messages_->find(key);
-    return it == messages_->end() ? std::string() : it->second;
+    return shell::Catalogue().LookUpText("Messages", key);
 }
 
 void CCountFileProcessWnd::RunCountJob() {

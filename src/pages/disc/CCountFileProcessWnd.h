@@ -56,7 +56,6 @@ private:
     void ShowLatestPath();
     std::string Message(const std::string& key) const;
 
-    const localization::LanguageSection* messages_ = nullptr;
     DuiLib::CControlUI* stageLabel_ = nullptr;
     DuiLib::CControlUI* percentLabel_ = nullptr;
     DuiLib::CControlUI* cancelButton_ = nullptr;
