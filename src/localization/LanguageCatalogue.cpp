@@ -96,6 +96,18 @@ void LanguageCatalogue::SetCurrentLanguage(const std::string& identifier) {
     LoadLanguageFile();
 }
 
+std::string LanguageCatalogue::Setting(std::string_view section, std::string_view key,
+                                       std::string_view fallback) const {
+    std::string value = platform::GetProfileString(configPath_, section, key, fallback, kTextLineChars + 1);
+    if (userConfigPath_.empty()) return value;
+    return platform::GetProfileString(userConfigPath_, section, key, value, kTextLineChars + 1);
+}
+
+bool LanguageCatalogue::SetSetting(std::string_view section, std::string_view key, std::string_view value) {
+    if (userConfigPath_.empty() || !platform::CreateFolderPath(platform::FolderOf(userConfigPath_))) return false;
+    return platform::WriteProfileString(userConfigPath_, section, key, value);
+}
+
 std::vector<std::string> LanguageCatalogue::SectionNames() const {
     std::vector<std::string> names;
     for (const auto& [name, section] : sections_) names.push_back(name);

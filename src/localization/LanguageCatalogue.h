@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvalis::localization {
@@ -47,6 +48,13 @@ public:
     // reloads the language file. When that file cannot be written the previous language
     // stays. The shipped config.ini is never written.
     void SetCurrentLanguage(const std::string& identifier);
+
+    // A choice the program remembers beside the language (the DVD's television standard):
+    // the person's own value, else the shipped config.ini's, else the fallback.
+    std::string Setting(std::string_view section, std::string_view key, std::string_view fallback) const;
+    // Writes a choice to the person's config.ini (making its folder). False when it cannot
+    // be kept there; the shipped config.ini is never written.
+    bool SetSetting(std::string_view section, std::string_view key, std::string_view value);
 
     // The shipped config.ini and the person's own.
     const std::string& ConfigurationPath() const { return configPath_; }

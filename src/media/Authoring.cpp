@@ -5,6 +5,7 @@
 #include "media/ToolLocations.h"
 #include "media/ToolOutput.h"
 #include "media/ToolRunner.h"
+#include "media/TvStandard.h"
 #include "media/XmlFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -74,8 +75,14 @@ ResultCode AuthorDvdFolder(DiscProject& project, ProgressSink& sink, const std::
     XmlFile document(AuthoringTemplatePath());
     document.Load();
     document.SetElementAttributes("dvdauthor", {{"dest", out}});
-    for (const std::string& file : project.TranscodedFiles) {
-        document.AppendChildElement("pgc", "vob", {{"file", file}});
+    // The menus and the titles alike: the tool refuses a disc that mixes the standards.
+    document.SetAttributeOfAll("video", "format", AuthoringFormat(project.Standard));
+    const std::vector<std::string>& files = project.TranscodedFiles;
+    for (size_t i = 0; i < files.size(); ++i) {
+        // Each video starts a chapter, and a long one gets more, so that a player's skip
+        // buttons go from video to video and through a long one.
+        const uint64_t seconds = i < project.TranscodedSeconds.size() ? project.TranscodedSeconds[i] : 0;
+        document.AppendChildElement("pgc", "vob", {{"file", files[i]}, {"chapters", ChapterMarks(seconds)}});
     }
     document.Save(control);
 

@@ -9,8 +9,9 @@
 namespace orvalis::media {
 
 // Writes the authoring control file from the template "tmp.xml" of the tool folder (the
-// output folder in the "dest" attribute of its "dvdauthor" element, one "vob" per
-// transcoded file appended to its first "pgc") as "author.xml" in the program's cache folder,
+// output folder in the "dest" attribute of its "dvdauthor" element, the project's standard
+// in the "format" of every "video" element, one "vob" per transcoded file with its chapter
+// marks appended to its first "pgc") as "author.xml" in the program's cache folder,
 // and runs the authoring tool on it. An empty output folder authors into the project's work
 // folder. On success AuthoredFolders holds output + "/AUDIO_TS" and output + "/VIDEO_TS".
 // Returns 0, 10 (the tool reported an error), 87 (it cannot be started, or there is no cache

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "media/TvStandard.h"
+
 namespace orvalis::media {
 
 // One file or folder of a disc project.
@@ -35,7 +37,12 @@ struct DiscProject {
     uint64_t TotalDuration = 0;   // seconds, summed over the probed videos
     std::string WorkFolderPath;
     std::string FrameSize;  // as the last probe found it, e.g. " 720x480", or empty
+    double FrameRate = 0;   // frames per second as the last probe found them, 0 when unknown
+    // The standard the DVD-Video is made for, transcoding and authoring alike.
+    TvStandard Standard = TvStandard::kNtsc;
     std::vector<std::string> TranscodedFiles;
+    // The probed length of each transcoded file's video, in seconds, in the same order.
+    std::vector<uint64_t> TranscodedSeconds;
 };
 
 }  // namespace orvalis::media

@@ -1,5 +1,7 @@
 #include "media/ToolOutput.h"
 
+#include <cctype>
+#include <charconv>
 #include <cstring>
 
 namespace orvalis::media {
@@ -41,6 +43,33 @@ std::optional<std::string_view> FrameSizeOfVideoLine(std::string_view chunk) {
     if (end == std::string_view::npos) return std::nullopt;
     if (end - start >= 32) return std::nullopt;
     return chunk.substr(start, end - start);
+}
+
+namespace {
+
+// The number that ends just before `unit` on the line ("..., 25 fps, ..."), when it is one.
+std::optional<double> NumberBefore(std::string_view line, std::string_view unit) {
+    size_t at = line.find(unit);
+    if (at == std::string_view::npos) return std::nullopt;
+    size_t start = at;
+    while (start > 0 && (std::isdigit(static_cast<unsigned char>(line[start - 1])) || line[start - 1] == '.')) --start;
+    if (start == at || (start > 0 && line[start - 1] != ' ')) return std::nullopt;
+    // Read without regard to the locale, whose decimal separator may be a comma.
+    double value = 0;
+    auto [end, error] = std::from_chars(line.data() + start, line.data() + at, value);
+    if (error != std::errc() || end != line.data() + at || !(value > 0)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<double> FrameRateOfVideoLine(std::string_view chunk) {
+    size_t video = chunk.find("Video:");
+    if (video == std::string_view::npos) return std::nullopt;
+    std::string_view line = chunk.substr(video);
+    line = line.substr(0, line.find_first_of("\r\n"));
+    if (auto fps = NumberBefore(line, " fps")) return fps;
+    return NumberBefore(line, " tbr");
 }
 
 }  // namespace orvalis::media

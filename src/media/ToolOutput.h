@@ -28,4 +28,9 @@ std::optional<std::string_view> FieldAfterMarker(std::string_view chunk, std::st
 // size is not in the chunk.
 std::optional<std::string_view> FrameSizeOfVideoLine(std::string_view chunk);
 
+// The frame rate of the first "Video:" stream line in the chunk: the number before " fps"
+// ("25 fps", "29.97 fps"), else the one before " tbr"; nothing when the line or a rate is not
+// in the chunk.
+std::optional<double> FrameRateOfVideoLine(std::string_view chunk);
+
 }  // namespace orvalis::media

@@ -24,7 +24,10 @@ class ProbeConsumer : public ChunkConsumer {
 public:
     // The frame size is the one this probe finds, wherever in the output it arrives; a
     // probe that finds none (or prints nothing) leaves none, never another video's.
-    explicit ProbeConsumer(DiscProject& project) : project_(project) { project_.FrameSize.clear(); }
+    explicit ProbeConsumer(DiscProject& project) : project_(project) {
+        project_.FrameSize.clear();
+        project_.FrameRate = 0;
+    }
 
     bool TakeChunk(const char* chunk, size_t length) override {
         std::string_view text = ChunkText(chunk, length);
@@ -34,6 +37,7 @@ public:
         }
         if (duration_.empty()) return true;
         if (auto size = FrameSizeOfVideoLine(text)) project_.FrameSize = std::string(*size);
+        if (project_.FrameRate == 0) project_.FrameRate = FrameRateOfVideoLine(text).value_or(0);
         return true;
     }
     ResultCode CurrentResult() const override { return kOk; }
@@ -71,23 +75,26 @@ std::string ProbeCommandLine(const std::string& transcoder, const std::string& v
     return QuoteArgument(transcoder) + "-i " + " " + QuoteArgument(videoPath) + " ";
 }
 
-bool IsDvdFrameSize(const std::string& frameSize) {
-    // The probed size passes only when an NTSC DVD can hold it; any other size (a 1080p
-    // source, or whatever the tool printed) would give a stream that DVD players refuse,
-    // and without "-s" the NTSC DVD target scales to its own 720x480.
-    static constexpr std::string_view kSizes[] = {"720x480", "704x480", "352x480", "352x240"};
+bool IsDvdFrameSize(const std::string& frameSize, TvStandard standard) {
+    // The probed size passes only when a DVD of the standard can hold it; any other size (a
+    // 1080p source, or whatever the tool printed) would give a stream that DVD players
+    // refuse, and without "-s" the DVD target scales to its own 720x480 or 720x576.
+    static constexpr std::string_view kNtscSizes[] = {"720x480", "704x480", "352x480", "352x240"};
+    static constexpr std::string_view kPalSizes[] = {"720x576", "704x576", "352x576", "352x288"};
     std::string_view size(frameSize);
     while (!size.empty() && size.front() == ' ') size.remove_prefix(1);
-    for (std::string_view dvd : kSizes) {
+    for (std::string_view dvd : standard == TvStandard::kPal ? kPalSizes : kNtscSizes) {
         if (size == dvd) return true;
     }
     return false;
 }
 
 std::string TranscodeCommandLine(const std::string& transcoder, const std::string& videoPath,
-                                 const std::string& frameSize, const std::string& outputPath) {
-    std::string options = " -i " + QuoteArgument(videoPath) + " " + "-target ntsc-dvd -threads 4 ";
-    if (IsDvdFrameSize(frameSize)) options += "-s " + frameSize + " ";
+                                 const std::string& frameSize, const std::string& outputPath,
+                                 TvStandard standard) {
+    std::string options = " -i " + QuoteArgument(videoPath) + " " + "-target " + TranscoderTarget(standard) +
+                          " -threads 4 ";
+    if (IsDvdFrameSize(frameSize, standard)) options += "-s " + frameSize + " ";
     return QuoteArgument(transcoder) + options + " " + QuoteArgument(outputPath) + " -y";
 }
 
@@ -111,9 +118,10 @@ ResultCode TranscodeOneVideo(ProgressSink& sink, DiscProject& project, const std
                              uint64_t durationSeconds) {
     const std::string output = TimeStampedPath(project.WorkFolderPath, ".mpg");
     project.TranscodedFiles.push_back(output);
+    project.TranscodedSeconds.push_back(durationSeconds);
     TranscodeConsumer consumer(sink, project, durationSeconds);
     ToolRunSpec spec;
-    spec.commandLine = TranscodeCommandLine(TranscoderPath(), videoPath, project.FrameSize, output);
+    spec.commandLine = TranscodeCommandLine(TranscoderPath(), videoPath, project.FrameSize, output, project.Standard);
     spec.stop = StopAction::kQuitText;
     if (!ToolRunner::Run(spec, &consumer)) return kCannotSetUp;
     return consumer.CurrentResult();
@@ -133,6 +141,7 @@ ResultCode TranscodeForDvd(DiscProject& project, ProgressSink& sink) {
     if (project.WorkFolderPath.empty()) return kCannotSetUp;
     ClearWorkFolder(project.WorkFolderPath);
     project.TranscodedFiles.clear();
+    project.TranscodedSeconds.clear();
 
     const size_t count = project.Items.size();
     if (count > 0) project.ProgressShare = static_cast<int32_t>(100 / count);

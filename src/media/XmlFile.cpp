@@ -15,6 +15,20 @@ TiXmlElement* FindBelow(TiXmlElement* element, const std::string& name) {
     return nullptr;
 }
 
+int SetBelow(TiXmlElement* element, const std::string& name, const std::string& attribute,
+             const std::string& value) {
+    if (!element) return 0;
+    int count = 0;
+    if (element->ValueStr() == name) {
+        element->SetAttribute(attribute, value);
+        ++count;
+    }
+    for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        count += SetBelow(child, name, attribute, value);
+    }
+    return count;
+}
+
 }  // namespace
 
 XmlFile::XmlFile(std::string fileName)
@@ -39,6 +53,11 @@ bool XmlFile::SetElementAttributes(const std::string& elementName, const Attribu
         }
     }
     return true;
+}
+
+int XmlFile::SetAttributeOfAll(const std::string& elementName, const std::string& attribute,
+                               const std::string& value) {
+    return SetBelow(document_->RootElement(), elementName, attribute, value);
 }
 
 bool XmlFile::AppendChildElement(const std::string& parentName, const std::string& childName,

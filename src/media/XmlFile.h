@@ -28,6 +28,9 @@ public:
     // Replaces, on the first element of that name, the values of the attributes it already
     // has whose names are keys of the map; adds none. False when there is no such element.
     bool SetElementAttributes(const std::string& elementName, const AttributeMap& attributes);
+    // Sets the attribute (adding it where it is missing) on every element of that name.
+    // Returns how many elements there were.
+    int SetAttributeOfAll(const std::string& elementName, const std::string& attribute, const std::string& value);
     // Appends a new element with every attribute of the map as the last child of the first
     // element named parentName. False when there is no such element.
     bool AppendChildElement(const std::string& parentName, const std::string& childName,

@@ -8,6 +8,7 @@
 #include "disc/MediaChecks.h"
 #include "media/Authoring.h"
 #include "media/Transcode.h"
+#include "media/TvStandard.h"
 #include "platform/FileSystem.h"
 #include "platform/ShellOpen.h"
 
@@ -79,6 +80,7 @@ BurnJobResult RunBurnJob(const BurnJob& job, BurnJobHost& host) {
 
     if (dvdVideo) {
         host.ShowStep(kStepTranscoding);
+        project.Standard = media::ResolveTvStandard(job.standard, project.Items);
         out.result = media::TranscodeForDvd(project, host);
         if (out.result == kJobCancelled) {
             out.closeCode = kJobCloseStopped;

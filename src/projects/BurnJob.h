@@ -38,6 +38,9 @@ struct BurnJob {
     std::string outputFolder;  // modes 2 and 3
     int32_t fileSystem = disc::kFileSystemJoliet;
     std::string volumeLabel;
+    // The television standard of a DVD-Video; Auto is decided by the videos' frame rates
+    // before they are transcoded.
+    media::TvStandardChoice standard = media::kDefaultTvStandardChoice;
 };
 
 struct BurnJobResult {

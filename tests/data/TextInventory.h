@@ -42,6 +42,9 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"Messages", "MSG0002", "logo label LblLogo"},
     {"Messages", "TotalSize", "capacity display, before the project size"},
     {"Messages", "MaxSize", "capacity display, before the disc capacity"},
+    {"Messages", "TvStandardAuto", "DVD-Video page: television standard chosen by the videos"},
+    {"Messages", "TvStandardNtsc", "DVD-Video page: NTSC television standard"},
+    {"Messages", "TvStandardPal", "DVD-Video page: PAL television standard"},
     // Message box captions, by kind
     {"Messages", "MSG0501", "caption of an Error box"},
     {"Messages", "MSG0502", "caption of a Confirm box"},
@@ -153,6 +156,7 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"MainWnd", "ReportName", "ReportList header"},
     {"MainWnd", "ReportTime", "ReportList header"},
     {"MainWnd", "LblFileSystem", "data disc page: label before the file system options"},
+    {"MainWnd", "LblTvStandard", "DVD-Video page: label before the television standard"},
     {"MainWnd", "LblByteBackupTitle", "disk image page heading"},
     {"MainWnd", "LblReportTitle", "report page heading"},
 

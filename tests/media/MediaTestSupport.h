@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -103,6 +104,41 @@ inline ProbeFacts Ffprobe(const std::string& path) {
         }
         if (line.rfind("duration=", 0) == 0) facts.duration = std::atof(line.c_str() + 9);
     }
+    return facts;
+}
+
+// What libdvdread (through lsdvd) reads of a DVD-Video folder or image: its first title's
+// video and chapters. `read` is false when lsdvd is missing or cannot read the DVD.
+struct DvdFacts {
+    bool read = false;
+    std::string output;  // everything lsdvd said, for messages
+    std::string format;  // "PAL" or "NTSC"
+    int width = 0;
+    int height = 0;
+    double fps = 0;
+    std::vector<double> chapterSeconds;  // of title 1, in order
+};
+inline bool HaveLsdvd() { return RunCommand("command -v lsdvd >/dev/null 2>&1").status == 0; }
+inline DvdFacts ReadDvd(const std::string& dvd) {
+    DvdFacts facts;
+    CommandResult r = RunCommand("lsdvd -v -c -t 1 " + ShellWord(dvd) + " 2>/dev/null");
+    facts.output = r.output;
+    if (r.status != 0) return facts;
+    char format[16] = {0};
+    const size_t video = r.output.find("FPS: ");
+    if (video == std::string::npos ||
+        std::sscanf(r.output.c_str() + video, "FPS: %lf, Format: %15[A-Z], Aspect ratio: %*[0-9/], Width: %d, Height: %d",
+                    &facts.fps, format, &facts.width, &facts.height) != 4) {
+        return facts;
+    }
+    facts.format = format;
+    for (size_t at = r.output.find("Chapter: "); at != std::string::npos; at = r.output.find("Chapter: ", at + 1)) {
+        int number = 0, h = 0, m = 0;
+        double sec = 0;
+        if (std::sscanf(r.output.c_str() + at, "Chapter: %d, Length: %d:%d:%lf", &number, &h, &m, &sec) == 4)
+            facts.chapterSeconds.push_back(h * 3600 + m * 60 + sec);
+    }
+    facts.read = true;
     return facts;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <filesystem>
 
 #include "disc/DiscTestSupport.h"
@@ -214,6 +215,67 @@ TEST_F(DvdVideoJob, AnAuthoringThatLeavesTheFolderEmptyGives10AndRemovesTheFolde
     EXPECT_EQ(r.closeCode, kJobCloseStopped);
     EXPECT_TRUE(std::filesystem::is_empty(out));
     EXPECT_TRUE(host.opened.empty());
+}
+
+// The television standard as a DVD player's library reads it from the folder the job made:
+// NTSC unless asked otherwise, PAL when asked, and Auto following the videos' frame rate
+// (the clip runs at 25 frames per second).
+TEST_F(DvdVideoJob, TheDvdIsMadeInTheStandardAskedFor) {
+    if (!orvalis::testing::HaveLsdvd()) GTEST_SKIP() << "lsdvd is not installed (scripts/install-deps installs it)";
+    struct Case {
+        std::optional<media::TvStandardChoice> choice;
+        const char* format;
+        int height;
+        double fps;
+    };
+    const Case cases[] = {
+        {std::nullopt, "NTSC", 480, 29.97},
+        {media::TvStandardChoice::kPal, "PAL", 576, 25},
+        {media::TvStandardChoice::kAuto, "PAL", 576, 25},
+    };
+    job.mode = kJobSaveAsFolder;
+    int minute = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        job.standard = c.choice.value_or(BurnJob{}.standard);
+        host.clock.minute = ++minute;  // a dated folder of its own
+        BurnJobResult r = RunBurnJob(job, host);
+        ASSERT_EQ(r.result, kOk);
+        orvalis::testing::DvdFacts dvd = orvalis::testing::ReadDvd(r.resultPath);
+        ASSERT_TRUE(dvd.read) << dvd.output;
+        EXPECT_EQ(dvd.format, c.format) << dvd.output;
+        EXPECT_EQ(dvd.width, 720) << dvd.output;
+        EXPECT_EQ(dvd.height, c.height) << dvd.output;
+        EXPECT_NEAR(dvd.fps, c.fps, 0.01) << dvd.output;
+    }
+}
+
+// A twelve-minute video gets a chapter every five minutes, and the short one after it a
+// chapter of its own, so a player's skip buttons reach both. The long video is a flat
+// picture without sound in a PAL size the DVD keeps, so that transcoding it stays quick.
+TEST_F(DvdVideoJob, ALongVideoGetsAChapterEveryFiveMinutes) {
+    if (!orvalis::testing::HaveLsdvd()) GTEST_SKIP() << "lsdvd is not installed (scripts/install-deps installs it)";
+    const std::string longVideo = Path("long.mp4");
+    auto made = orvalis::testing::RunCommand(
+        "ffmpeg -nostdin -v error -y -f lavfi -i color=c=navy:size=352x288:rate=5:duration=720 -c:v mpeg4 -b:v 20k " +
+        orvalis::testing::ShellWord(longVideo) + " 2>&1");
+    ASSERT_EQ(made.status, 0) << made.output;
+    project.Items.insert(project.Items.begin(), {0, 0, longVideo});
+    job.mode = kJobSaveAsFolder;
+    job.standard = media::TvStandardChoice::kPal;
+    BurnJobResult r = RunBurnJob(job, host);
+    ASSERT_EQ(r.result, kOk);
+    EXPECT_EQ(project.TranscodedSeconds, (std::vector<uint64_t>{720, 1}));
+
+    orvalis::testing::DvdFacts dvd = orvalis::testing::ReadDvd(r.resultPath);
+    ASSERT_TRUE(dvd.read) << dvd.output;
+    EXPECT_EQ(dvd.format, "PAL");
+    EXPECT_EQ(dvd.height, 576);
+    ASSERT_EQ(dvd.chapterSeconds.size(), 4u) << dvd.output;
+    EXPECT_NEAR(dvd.chapterSeconds[0], 300, 1) << dvd.output;
+    EXPECT_NEAR(dvd.chapterSeconds[1], 300, 1) << dvd.output;
+    EXPECT_NEAR(dvd.chapterSeconds[2], 120, 1) << dvd.output;
+    EXPECT_NEAR(dvd.chapterSeconds[3], 1, 0.5) << dvd.output;
 }
 
 // The length of the first title as libdvdread reads it (through lsdvd), in seconds; -1 when

@@ -42,9 +42,10 @@ const CommandInfo kIsoInfo{"iso", "iso [--fs joliet|iso9660|udf] [--volume NAME]
                            "Write the image of files and folders to an ISO file", &RunIso};
 const CommandInfo kDvdInfo{"dvd",
                            "dvd --mode burn|iso|folder [--recorder ID] [--out DIR] [--fs joliet|iso9660|udf] "
-                           "[--volume NAME] [--close] [--eject] [--erase] [--report] VIDEO...",
+                           "[--volume NAME] [--standard pal|ntsc|auto] [--close] [--eject] [--erase] [--report] "
+                           "VIDEO...",
                            "Make a DVD-Video of videos: burned (--recorder), or a dated ISO image or DVD folder "
-                           "in DIR (--out)",
+                           "in DIR (--out); --standard as the DVD page keeps it unless given",
                            &RunDvd};
 const CommandRegistrar kRecordersCommand{kRecordersInfo};
 const CommandRegistrar kDvdCommand{kDvdInfo};
@@ -274,7 +275,7 @@ int RunIso(const Arguments& args) {
 }
 
 int RunDvd(const Arguments& args) {
-    ParsedArguments parsed(args, {"--mode", "--recorder", "--out", "--fs", "--volume"},
+    ParsedArguments parsed(args, {"--mode", "--recorder", "--out", "--fs", "--volume", kStandardOption},
                            {"--close", "--eject", "--erase", "--report"});
     if (!parsed.ok()) return UsageError(kDvdInfo, parsed.error());
     const std::string modeText = parsed.Value("--mode");
@@ -291,6 +292,9 @@ int RunDvd(const Arguments& args) {
     if (parsed.Positional().empty()) return UsageError(kDvdInfo, "at least one video expected");
     CommonOptions options;
     std::string wrong = ReadCommonOptions(parsed, options);
+    if (!wrong.empty()) return UsageError(kDvdInfo, wrong);
+    media::TvStandardChoice standard = media::kDefaultTvStandardChoice;
+    wrong = ReadTvStandardOption(parsed, standard);
     if (!wrong.empty()) return UsageError(kDvdInfo, wrong);
 
     media::DiscProject project;
@@ -320,6 +324,7 @@ int RunDvd(const Arguments& args) {
     job.eject = parsed.Has("--eject") ? 1 : 0;
     job.fileSystem = options.fileSystem;
     job.volumeLabel = options.volume;
+    job.standard = standard;
     JobReportRecorder report(parsed.Has("--report"),
                              DvdVideoReport(mode, options.fileSystem, recorder.displayText, parsed.Positional()));
     InstallCancelHandler();
@@ -329,6 +334,7 @@ int RunDvd(const Arguments& args) {
         outcome = projects::RunBurnJob(job, host);
     }
     if (outcome.result != kOk) return Failed("dvd", outcome.result);
+    TellTvStandard(project.Standard);
     if (!outcome.resultPath.empty()) report.Fields().fileLocation = outcome.resultPath;
     report.Completed();
     if (burn) std::printf("Burned a DVD-Video of %zu video(s) to %s\n", project.Items.size(), recorder.uniqueId.c_str());

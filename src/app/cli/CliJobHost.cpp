@@ -40,4 +40,29 @@ intptr_t TerminalJobHost::SendBurnProgress(int32_t action, const disc::BurnProgr
     return bar_->UpdateProgress(*percent) == kOk ? disc::kBurnGoOn : disc::kBurnStop;
 }
 
+std::string ReadTvStandardOption(const ParsedArguments& parsed, media::TvStandardChoice& choice) {
+    const auto& catalogue = localization::LanguageCatalogue::Instance();
+    const std::string text =
+        parsed.Has(kStandardOption)
+            ? parsed.Value(kStandardOption)
+            : catalogue.Setting(media::kTvStandardSection, media::kTvStandardKey,
+                                media::TvStandardChoiceName(media::kDefaultTvStandardChoice));
+    const std::optional<media::TvStandardChoice> parsedChoice = media::ParseTvStandardChoice(text);
+    if (parsedChoice) {
+        choice = *parsedChoice;
+        return {};
+    }
+    if (parsed.Has(kStandardOption)) return "--standard takes pal, ntsc or auto";
+    // A setting nobody can read is not the person's fault here: the default holds.
+    choice = media::kDefaultTvStandardChoice;
+    return {};
+}
+
+void TellTvStandard(media::TvStandard standard) {
+    if (Quiet()) return;
+    std::fprintf(stderr, "%s\n",
+                 standard == media::TvStandard::kPal ? "Standard: PAL, 720x576 at 25 frames per second"
+                                                     : "Standard: NTSC, 720x480 at 29.97 frames per second");
+}
+
 }  // namespace orvalis::cli

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/cli/CliCommand.h"
+#include "media/TvStandard.h"
 #include "projects/BurnJob.h"
 
 namespace orvalis::cli {
@@ -28,5 +29,12 @@ public:
 private:
     std::unique_ptr<TerminalProgress> bar_;
 };
+
+// The DVD's television standard: --standard pal|ntsc|auto, else the one the DVD page keeps
+// for the person (NTSC when none was chosen). A usage error text when the value is wrong.
+inline constexpr const char* kStandardOption = "--standard";
+std::string ReadTvStandardOption(const ParsedArguments& parsed, media::TvStandardChoice& choice);
+// Tells (on stderr, unless --quiet) which standard a finished DVD job made.
+void TellTvStandard(media::TvStandard standard);
 
 }  // namespace orvalis::cli

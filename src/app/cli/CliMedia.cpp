@@ -33,8 +33,9 @@ int RunList(const Arguments& args);
 int RunToVideo(const Arguments& args);
 
 const CommandInfo kProbeInfo{"probe", "probe FILE", "Show a video's duration and frame size", &RunProbe};
-const CommandInfo kDvdFolderInfo{"dvd-folder", "dvd-folder [--report] --out DIR VIDEO...",
-                                 "Turn videos into a DVD-Video folder (VIDEO_TS, AUDIO_TS) in a dated folder under DIR",
+const CommandInfo kDvdFolderInfo{"dvd-folder", "dvd-folder [--standard pal|ntsc|auto] [--report] --out DIR VIDEO...",
+                                 "Turn videos into a DVD-Video folder (VIDEO_TS, AUDIO_TS) in a dated folder under DIR; "
+                                 "--standard as the DVD page keeps it unless given",
                                  &RunDvdFolder};
 const CommandInfo kListInfo{"list", "list SOURCE [FOLDER]",
                             "List a folder of a DVD image or DVD folder (default: its root)", &RunList};
@@ -63,11 +64,14 @@ int RunProbe(const Arguments& args) {
 }
 
 int RunDvdFolder(const Arguments& args) {
-    ParsedArguments parsed(args, {"--out"}, {"--report"});
+    ParsedArguments parsed(args, {"--out", kStandardOption}, {"--report"});
     if (!parsed.ok()) return UsageError(kDvdFolderInfo, parsed.error());
     const std::string out = parsed.Value("--out");
     if (out.empty()) return UsageError(kDvdFolderInfo, "--out DIR is needed");
     if (parsed.Positional().empty()) return UsageError(kDvdFolderInfo, "at least one video expected");
+    media::TvStandardChoice standard = media::kDefaultTvStandardChoice;
+    const std::string wrong = ReadTvStandardOption(parsed, standard);
+    if (!wrong.empty()) return UsageError(kDvdFolderInfo, wrong);
     media::DiscProject project;
     project.Kind = media::DiscProject::kDvdVideo;
     for (const std::string& video : parsed.Positional()) {
@@ -82,6 +86,7 @@ int RunDvdFolder(const Arguments& args) {
     job.project = &project;
     job.mode = projects::kJobSaveAsFolder;
     job.outputFolder = out;
+    job.standard = standard;
     JobReportRecorder report(parsed.Has("--report"), DvdFolderReport(job.fileSystem, parsed.Positional()));
     projects::BurnJobResult outcome;
     {
@@ -89,6 +94,7 @@ int RunDvdFolder(const Arguments& args) {
         outcome = projects::RunBurnJob(job, host);
     }
     if (outcome.result != kOk) return JobFailed("dvd-folder", outcome.result);
+    TellTvStandard(project.Standard);
     report.Fields().fileLocation = outcome.resultPath;
     report.Completed();
     std::printf("%s\n", outcome.resultPath.c_str());

@@ -17,6 +17,7 @@
 #include "shell/CMainWnd.h"
 #include "shell/CMessageBox.h"
 #include "shell/FilePickers.h"
+#include "shell/ShellLanguage.h"
 #include "toolkit/ListLabelElementUI.h"
 
 namespace orvalis::pages {
@@ -89,6 +90,8 @@ void DiscPage::FindControls(shell::CMainWnd& window) {
     c.ISOCapacity = window.FindPageControl<CProgressUI>("ISOCapacity");
     c.BtnCreateFileISO = window.FindPageControl("BtnCreateFileISO");
     c.BtnBurnISO = window.FindPageControl("BtnBurnISO");
+    c.LblTvStandard = window.FindPageControl("LblTvStandard");
+    c.ComboTvStandard = window.FindPageControl<CComboUI>("ComboTvStandard");
 }
 
 void DiscPage::Bind(shell::CMainWnd& window) {
@@ -96,7 +99,14 @@ void DiscPage::Bind(shell::CMainWnd& window) {
     FindControls(window);
     window.AddHook(shell::MainWndHook::ShowDiscKind, [this](int kind) { ShowKind(kind); });
     window.AddHook(shell::MainWndHook::FillRecorderCombo, [this](int) { FillRecorderCombo(); });
-    window.AddHook(shell::MainWndHook::LanguageChanged, [this](int) { UpdateCapacityDisplay(); });
+    window.AddHook(shell::MainWndHook::LanguageChanged, [this](int) {
+        UpdateCapacityDisplay();
+        FillTvStandardCombo();
+    });
+    const std::string standard =
+        shell::Catalogue().Setting(media::kTvStandardSection, media::kTvStandardKey,
+                                   media::TvStandardChoiceName(media::kDefaultTvStandardChoice));
+    TvStandard = media::ParseTvStandardChoice(standard).value_or(media::kDefaultTvStandardChoice);
 
     auto bind = [&](const char* name, const char* type, bool (DiscPage::*handler)(TNotifyUI&)) {
         window.BindControl(name, type, [this, handler](TNotifyUI& msg) { return (this->*handler)(msg); });
@@ -109,6 +119,7 @@ void DiscPage::Bind(shell::CMainWnd& window) {
     bind("ComboMediaType", DUI_MSGTYPE_ITEMSELECT, &DiscPage::OnMediaTypeSelected);
     bind("BtnCreateFileISO", DUI_MSGTYPE_CLICK, &DiscPage::OnBurnDataDisc);
     bind("BtnBurnISO", DUI_MSGTYPE_CLICK, &DiscPage::OnBurnDvdVideo);
+    bind("ComboTvStandard", DUI_MSGTYPE_ITEMSELECT, &DiscPage::OnTvStandardSelected);
 
     // The DVD output modes and the image's file system.
     const std::pair<const char*, int32_t> modes[] = {
@@ -144,6 +155,9 @@ void DiscPage::ShowKind(int32_t kind) {
     Show(ctl_.ToolBar2, true);
     Show(ctl_.BtnBurnISO, dvd);
     Show(ctl_.ToolBar3, true);
+    Show(ctl_.LblTvStandard, dvd);
+    Show(ctl_.ComboTvStandard, dvd);
+    if (dvd && ctl_.ComboTvStandard && ctl_.ComboTvStandard->GetCount() == 0) FillTvStandardCombo();
     ShowDvdMode();
 }
 
@@ -362,6 +376,7 @@ projects::BurnJob DiscPage::PageJob() const {
     job.eject = Selected(ctl_.OptEject) ? 1 : 0;
     job.volumeLabel = ctl_.EdtVolumeLabel ? ctl_.EdtVolumeLabel->GetText() : std::string();
     job.recorder = SelectedRecorder;
+    job.standard = TvStandard;
     return job;
 }
 

@@ -13,6 +13,7 @@
 #include "disc/MediaChoice.h"
 #include "disc/RecorderInfo.h"
 #include "media/DiscProject.h"
+#include "media/TvStandard.h"
 #include "projects/BurnJob.h"
 #include "shell/PageHandler.h"
 #include "toolkit/ComboUI.h"
@@ -65,6 +66,8 @@ public:
         DuiLib::CProgressUI* ISOCapacity = nullptr;
         DuiLib::CControlUI* BtnCreateFileISO = nullptr;
         DuiLib::CControlUI* BtnBurnISO = nullptr;
+        DuiLib::CControlUI* LblTvStandard = nullptr;
+        DuiLib::CComboUI* ComboTvStandard = nullptr;
     };
     const Controls& Ctl() const { return ctl_; }
 
@@ -74,6 +77,8 @@ public:
     disc::RecorderInfo* SelectedRecorder = nullptr;
     int32_t FileSystemChoice = disc::kFileSystemJoliet;  // the "OptISOT" options
     int32_t DvdOutputMode = kDvdBurnToDisc;
+    // The television standard of the DVD-Video kind, as the person last chose it.
+    media::TvStandardChoice TvStandard = media::kDefaultTvStandardChoice;
     uint64_t ProjectTotalSize = 0;
     uint64_t CdCapacity = kCdCapacity;
     std::vector<uint64_t> MediaCapacities;
@@ -96,6 +101,8 @@ public:
     // "BtnBurnISO": the videos of the list made into a DVD-Video, burned, saved as an ISO
     // image or kept as a DVD folder, as DvdOutputMode says.
     bool OnBurnDvdVideo(DuiLib::TNotifyUI& msg);
+    // "ComboTvStandard": the choice is kept for the next jobs and the next start.
+    bool OnTvStandardSelected(DuiLib::TNotifyUI& msg);
 
     // Adds the paths (in picker order) through the counting window and lists the new ones.
     void AddPathsToProject(const std::vector<std::string>& paths);
@@ -109,6 +116,8 @@ private:
     // Greys out what only a burn uses (recorder, disc type, finalize, eject) while the DVD
     // kind saves an image or a folder.
     void ShowDvdMode();
+    // Lists the standards in the current language, the page's choice selected.
+    void FillTvStandardCombo();
     enum class Rows { Selected, All };
     void RemoveRows(Rows which);
     // The steps both burn buttons take. The selected disc type holds the project.

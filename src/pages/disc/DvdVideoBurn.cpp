@@ -1,10 +1,16 @@
-// The DVD-Video kind of the disc page: its burn button and its output modes.
+// The DVD-Video kind of the disc page: its burn button, its output modes and its television
+// standard.
+#include <iterator>
+#include <utility>
+
 #include "pages/disc/DiscPage.h"
 #include "platform/recorders/RecorderResults.h"
 #include "reports/ReportStore.h"
 #include "shell/CMainWnd.h"
 #include "shell/CMessageBox.h"
 #include "shell/FilePickers.h"
+#include "shell/ShellLanguage.h"
+#include "toolkit/ListLabelElementUI.h"
 
 namespace orvalis::pages {
 
@@ -39,7 +45,40 @@ const char* DoneTitleKey(int32_t mode) {
     }
 }
 
+// The standards in the order the combo lists them, with the keys of their texts.
+constexpr std::pair<media::TvStandardChoice, const char*> kTvStandards[] = {
+    {media::TvStandardChoice::kAuto, "TvStandardAuto"},
+    {media::TvStandardChoice::kNtsc, "TvStandardNtsc"},
+    {media::TvStandardChoice::kPal, "TvStandardPal"},
+};
+constexpr int kComboItemHeight = 22;
+
 }  // namespace
+
+void DiscPage::FillTvStandardCombo() {
+    CComboUI* combo = ctl_.ComboTvStandard;
+    if (!combo) return;
+    combo->RemoveAll();
+    int selected = 0;
+    for (const auto& [choice, key] : kTvStandards) {
+        if (choice == TvStandard) selected = combo->GetCount();
+        auto* item = new CListLabelElementUI;
+        item->SetFixedHeight(kComboItemHeight);
+        item->SetText(Text(key));
+        combo->Add(item);
+    }
+    // Showing the choice is not choosing it again.
+    combo->SelectItem(selected, false, false);
+}
+
+bool DiscPage::OnTvStandardSelected(TNotifyUI& msg) {
+    const size_t index = static_cast<size_t>(msg.wParam);
+    if (index >= std::size(kTvStandards)) return true;
+    TvStandard = kTvStandards[index].first;
+    shell::Catalogue().SetSetting(media::kTvStandardSection, media::kTvStandardKey,
+                                  media::TvStandardChoiceName(TvStandard));
+    return true;
+}
 
 void DiscPage::ShowDvdMode() {
     // Only a burn uses the recorder, the disc type, finalizing and ejecting; an image or a
