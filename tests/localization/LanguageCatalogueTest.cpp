@@ -106,6 +106,30 @@ TEST(LanguageCatalogue, AChoiceIsThePersonsOwnAndTheShippedConfigurationStaysAsI
     EXPECT_EQ(first.GetAvailableLanguages().size(), 2u);
 }
 
+TEST(LanguageCatalogue, ASettingIsKeptBesideTheLanguageAndTheShippedOneIsTheDefault) {
+    ProgramFolder folder;
+    folder.Config(std::string(kConfig) + "[DvdVideo]\nStandard=Auto\n");
+    folder.Language("Deutsch", "[Messages]\nMSG0002=Hallo\n");
+    LanguageCatalogue catalogue(folder.path(), folder.UserConfig());
+    EXPECT_EQ(catalogue.Setting("DvdVideo", "Standard", "NTSC"), "Auto");
+    EXPECT_EQ(catalogue.Setting("DvdVideo", "Missing", "NTSC"), "NTSC");
+
+    catalogue.SetCurrentLanguage("Deutsch");
+    ASSERT_TRUE(catalogue.SetSetting("DvdVideo", "Standard", "PAL"));
+    EXPECT_EQ(catalogue.Setting("DvdVideo", "Standard", "NTSC"), "PAL");
+    // Both choices are in the person's file, and the next start reads both.
+    const std::string kept = orvalis::platform::ReadWholeFile(folder.UserConfig()).value_or("");
+    EXPECT_NE(kept.find("Default=Deutsch"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("[DvdVideo]"), std::string::npos) << kept;
+    LanguageCatalogue nextStart(folder.path(), folder.UserConfig());
+    EXPECT_EQ(nextStart.Setting("DvdVideo", "Standard", "NTSC"), "PAL");
+    EXPECT_EQ(nextStart.GetCurrentLanguage(), "Deutsch");
+    // Without a configuration folder nothing is kept, and the shipped file is never written.
+    LanguageCatalogue homeless(folder.path(), "");
+    EXPECT_FALSE(homeless.SetSetting("DvdVideo", "Standard", "PAL"));
+    EXPECT_EQ(homeless.Setting("DvdVideo", "Standard", "NTSC"), "Auto");
+}
+
 TEST(LanguageCatalogue, AnUnwritableConfigurationKeepsTheLanguage) {
     ProgramFolder folder;
     folder.Language("English", "[Messages]\nMSG0002=Hello\n");

@@ -77,3 +77,38 @@ TEST_F(CliMediaTest, MakesADatedDvdFolderAndItsReport) {
     EXPECT_NE(report.find(out + "/" + made[0].name), std::string::npos) << report;
     EXPECT_NE(report.find(video + "<br/>"), std::string::npos) << report;
 }
+
+TEST_F(CliMediaTest, TheStandardIsTheOneAskedForElseTheOneTheDvdPageKeeps) {
+    if (!orvalis::testing::HaveLsdvd()) GTEST_SKIP() << "lsdvd is not installed (scripts/install-deps installs it)";
+    const std::string video = MakeVideo("clip.mp4", 1.0);
+    auto made = [&](const std::string& command, const std::string& out) {
+        auto r = RunCommand(Cli() + " " + command + " --out " + ShellWord(out) + " " + ShellWord(video) + " 2>&1");
+        EXPECT_EQ(r.status, 0) << r.output;
+        const auto folders = platform::ListFolder(out);
+        EXPECT_EQ(folders.size(), 1u) << r.output;
+        orvalis::testing::DvdFacts dvd =
+            folders.empty() ? orvalis::testing::DvdFacts{} : orvalis::testing::ReadDvd(out + "/" + folders[0].name);
+        EXPECT_TRUE(dvd.read) << r.output << dvd.output;
+        return std::make_pair(r.output, dvd);
+    };
+
+    auto wrong = RunCommand(Cli() + " dvd-folder --standard secam --out " + ShellWord(Path("x")) + " " +
+                            ShellWord(video) + " 2>&1");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.output.find("--standard takes pal, ntsc or auto"), std::string::npos) << wrong.output;
+    EXPECT_FALSE(platform::PathExists(Path("x")));
+
+    auto [said, pal] = made("dvd-folder --standard PAL", Path("pal"));
+    EXPECT_EQ(pal.format, "PAL");
+    EXPECT_EQ(pal.height, 576);
+    EXPECT_NE(said.find("Standard: PAL"), std::string::npos) << said;
+
+    // The choice the DVD page keeps beside the language holds when none is given, and an
+    // option given wins over it.
+    root_.Write("config/Orvalis/config.ini", "[DefaultLanguage]\nDefault=English\n[DvdVideo]\nStandard=PAL\n");
+    EXPECT_EQ(made("dvd-folder", Path("kept")).second.format, "PAL");
+    auto [ntscSaid, ntsc] = made("dvd --mode folder --standard ntsc", Path("ntsc"));
+    EXPECT_EQ(ntsc.format, "NTSC");
+    EXPECT_EQ(ntsc.height, 480);
+    EXPECT_NE(ntscSaid.find("Standard: NTSC"), std::string::npos) << ntscSaid;
+}

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "DiscPageFixture.h"
+#include "media/MediaTestSupport.h"
 #include "disc/MediaChoice.h"
 #include "media/ToolLocations.h"
 #include "pages/disc/CBurnISOProcessWnd.h"
@@ -91,6 +92,42 @@ TEST_F(DvdVideoPage, ImageAndFolderModesGreyTheBurnControlsAndMeasureAgainstADvd
     ASSERT_TRUE(driver.Click("OptDVDT3"));
     ASSERT_TRUE(driver.Click("OptCreator"));
     for (const char* name : burnOnly) EXPECT_TRUE(Enabled(name)) << name;
+}
+
+// The standard is chosen on the DVD kind only, kept beside the language for the next start,
+// and the DVD folder made afterwards is read by a DVD player's library as PAL.
+TEST_F(DvdVideoPage, TheTvStandardChosenIsKeptAndMakesThePalDvd) {
+    if (!orvalis::testing::HaveLsdvd()) GTEST_SKIP() << "lsdvd is not installed (scripts/install-deps installs it)";
+    // Chosen at an earlier start.
+    ASSERT_TRUE(catalogue->SetSetting("DvdVideo", "Standard", "Auto"));
+    Open(kPageDvdBurner);
+    auto* combo = driver.Find<CComboUI>("ComboTvStandard");
+    ASSERT_NE(combo, nullptr);
+    std::vector<std::string> items;
+    for (int i = 0; i < combo->GetCount(); ++i) items.push_back(combo->GetItemAt(i)->GetText());
+    EXPECT_THAT(items, ElementsAre(Message("TvStandardAuto"), Message("TvStandardNtsc"), Message("TvStandardPal")));
+    EXPECT_EQ(combo->GetCurSel(), 0);
+    EXPECT_EQ(Page().TvStandard, orvalis::media::TvStandardChoice::kAuto);
+    EXPECT_TRUE(combo->IsVisible() && driver.Find("LblTvStandard")->IsVisible());
+
+    ASSERT_TRUE(driver.Select("ComboTvStandard", 2));
+    EXPECT_EQ(Page().TvStandard, orvalis::media::TvStandardChoice::kPal);
+    EXPECT_EQ(catalogue->Setting("DvdVideo", "Standard", ""), "PAL");
+    // A data disc has no television standard.
+    ASSERT_TRUE(driver.Click("OptCreator"));
+    EXPECT_FALSE(combo->IsVisible());
+    EXPECT_FALSE(driver.Find("LblTvStandard")->IsVisible());
+    ASSERT_TRUE(driver.Click("OptBurner"));
+    EXPECT_TRUE(combo->IsVisible());
+    EXPECT_EQ(combo->GetCurSel(), 2);
+
+    AddFiles({video});
+    Create("OptDVDT3", std::vector<std::string>{out}, {Watch});
+    const orvalis::testing::DvdFacts dvd = orvalis::testing::ReadDvd(Made(true));
+    ASSERT_TRUE(dvd.read) << dvd.output;
+    EXPECT_EQ(dvd.format, "PAL");
+    EXPECT_EQ(dvd.width, 720);
+    EXPECT_EQ(dvd.height, 576);
 }
 
 TEST_F(DvdVideoPage, AnEmptyListAndADeclinedFolderStartNothing) {

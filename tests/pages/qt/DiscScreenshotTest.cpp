@@ -24,7 +24,10 @@
 #include "platform/Paths.h"
 #include "shell/CMainWnd.h"
 #include "shell/CMessageBox.h"
+#include "shell/MainWndMessages.h"
 #include "shell/ShellLanguage.h"
+#include "toolkit/ComboUI.h"
+#include "toolkit/ComboWnd.h"
 #include "toolkit/MessageQueue.h"
 #include "toolkit/host/qt/QtHost.h"
 
@@ -255,6 +258,31 @@ TEST_F(DiscScreenshots, TheDvdBurnerInEachMode) {
         Pump();
         EXPECT_TRUE(Compose({main->GetHWND()}, file)) << file;
     }
+}
+
+// The television standard beside the file system, in English and German, and its list open
+// with PAL chosen.
+TEST_F(DiscScreenshots, TheTvStandardChoice) {
+    SampleRows();
+    Click(main->GetHWND(), main->FindControl("OptBurner"));
+    for (const char* language : {"English", "Deutsch"}) {
+        catalogue->SetCurrentLanguage(language);
+        PostMessage(main->GetHWND(), WM_LANGUAGE_CHANGED);
+        Pump();
+        const std::string suffix = language == std::string("English") ? "" : "-de";
+        main->OnHostMessage(WM_MOUSEMOVE, 0, MakeLParam(990, 640));
+        Pump();
+        EXPECT_TRUE(Compose({main->GetHWND()}, "dvd-burner-tv-standard" + suffix + ".png"));
+    }
+    auto* combo = dynamic_cast<CComboUI*>(main->FindControl("ComboTvStandard"));
+    ASSERT_NE(combo, nullptr);
+    combo->SelectItem(2);
+    Click(main->GetHWND(), combo);
+    Pump();
+    ASSERT_NE(combo->GetDropWindow(), nullptr);
+    EXPECT_TRUE(Compose({main->GetHWND(), combo->GetDropWindow()->GetHWND()}, "dvd-burner-tv-standard-open.png"));
+    combo->CloseDropDown();
+    Pump();
 }
 
 TEST_F(DiscScreenshots, TheBurnWindowWhileAuthoring) {
