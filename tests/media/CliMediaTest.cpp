@@ -42,6 +42,7 @@ TEST_F(CliMediaTest, ListsAnImageAndProbesAVideo) {
     auto probe = RunCommand(Cli() + " probe " + ShellWord(dvd + "/VIDEO_TS/VTS_01_1.VOB"));
     EXPECT_EQ(probe.status, 0);
     EXPECT_NE(probe.output.find("frame size 720x480"), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find("frame rate 29.97 fps"), std::string::npos) << probe.output;
     EXPECT_EQ(RunCommand(Cli() + " to-video " + ShellWord(dvd) + " --format WMV --out x 2>/dev/null").status, 2);
 }
 

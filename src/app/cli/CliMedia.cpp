@@ -32,7 +32,7 @@ int RunDvdFolder(const Arguments& args);
 int RunList(const Arguments& args);
 int RunToVideo(const Arguments& args);
 
-const CommandInfo kProbeInfo{"probe", "probe FILE", "Show a video's duration and frame size", &RunProbe};
+const CommandInfo kProbeInfo{"probe", "probe FILE", "Show a video's duration, frame size and frame rate", &RunProbe};
 const CommandInfo kDvdFolderInfo{"dvd-folder", "dvd-folder [--standard pal|ntsc|auto] [--report] --out DIR VIDEO...",
                                  "Turn videos into a DVD-Video folder (VIDEO_TS, AUDIO_TS) in a dated folder under DIR; "
                                  "--standard as the DVD page keeps it unless given",
@@ -60,6 +60,9 @@ int RunProbe(const Arguments& args) {
     size.erase(0, size.find_first_not_of(' '));
     std::printf("duration %s (%" PRId64 " s)\n", duration.c_str(), media::ParseClockTime(duration));
     std::printf("frame size %s\n", size.empty() ? "unknown" : size.c_str());
+    // What "--standard auto" goes by.
+    if (project.FrameRate > 0) std::printf("frame rate %g fps\n", project.FrameRate);
+    else std::printf("frame rate unknown\n");
     return kExitOk;
 }
 

@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         }
     }
+    if (auto rate = FrameRateOfVideoLine(text)) {
+        if (!(*rate > 0)) __builtin_trap();
+    }
     (void)ParseClockTime(text);
     return 0;
 }
