@@ -63,8 +63,8 @@ TEST_F(KeyboardTest, TabVisitsEveryShownControlInLayoutOrderAndShiftTabGoesBack)
     // footer, then the DVD burner page from top to bottom; a group of options is one stop.
     EXPECT_THAT(forward, ElementsAre("minbtn", "closebtn", "BtnHelp", "OptBurner", "Version", "OptDVDT1", "ComboDevice",
                                      "ComboMediaType", "EdtVolumeLabel", "OptCloseMedia", "OptEject", "OptISOT1",
-                                     "FileList", "BtnAddFile", "BtnAddFolder", "BtnRemoveFile", "BtnRemoveAll",
-                                     "BtnBurnISO"));
+                                     "ComboTvStandard", "FileList", "BtnAddFile", "BtnAddFolder", "BtnRemoveFile",
+                                     "BtnRemoveAll", "BtnBurnISO"));
     // Nothing hidden, and nothing of another page, is ever reached.
     for (const char* hidden : {"maxbtn", "restorebtn", "BtnCreateFileISO", "BtnLoadISO", "ReportList"})
         EXPECT_EQ(std::count(forward.begin(), forward.end(), hidden), 0) << hidden;
