@@ -112,4 +112,7 @@ TEST_F(CliMediaTest, TheStandardIsTheOneAskedForElseTheOneTheDvdPageKeeps) {
     EXPECT_EQ(ntsc.format, "NTSC");
     EXPECT_EQ(ntsc.height, 480);
     EXPECT_NE(ntscSaid.find("Standard: NTSC"), std::string::npos) << ntscSaid;
+    // A kept value that means nothing is no reason to refuse the job: the default holds.
+    root_.Write("config/Orvalis/config.ini", "[DvdVideo]\nStandard=SECAM\n");
+    EXPECT_EQ(made("dvd-folder", Path("garbled")).second.format, "NTSC");
 }
