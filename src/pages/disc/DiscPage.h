@@ -97,7 +97,8 @@ public:
     // image or kept as a DVD folder, as DvdOutputMode says.
     bool OnBurnDvdVideo(DuiLib::TNotifyUI& msg);
 
-    // Adds the paths (in picker order) through the counting window and lists the new ones.
+    // Adds the paths (in picker order) through the counting window and lists the new ones:
+    // what both Add buttons do, and what files given from outside the window come in through.
     void AddPathsToProject(const std::vector<std::string>& paths);
     void UpdateCapacityDisplay();
     // Lists the recorders, chooses the first with usable media and sets the default label.
