@@ -1,9 +1,9 @@
 #include "shell/CMainWnd.h"
 
-#include "controls/CDiskListUI.h"
-#include "controls/CFileTreeUI.h"
 #include <utility>
 
+#include "controls/CDiskListUI.h"
+#include "controls/CFileTreeUI.h"
 #include "shell/CMenuWindow.h"
 #include "shell/CMessageBox.h"
 #include "shell/FilePickers.h"

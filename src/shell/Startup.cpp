@@ -2,10 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -80,6 +81,15 @@ bool ShowWindowTitled(const std::string& title) {
     return true;
 }
 
+// The running window's answer to a later start, given on the UI thread.
+struct ShowAnswer {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool given = false;
+    bool shown = false;
+    bool abandoned = false;  // the asking thread stopped waiting
+};
+
 // The program's icon in every size the skin package holds (open once a window was made).
 std::vector<std::string> ProgramIcons() {
     std::vector<std::string> icons;
@@ -146,20 +156,31 @@ int RunOrvalis(StartupEnvironment& env) {
     instance.SetShowRequestHandler([&mainWindow](const std::string& title, const std::vector<std::string>& handed) {
         HWND anchor = mainWindow.load();
         if (!anchor) return false;
-        // Asked on the UI thread; an answer that does not come in time counts as no window.
-        auto answer = std::make_shared<std::promise<bool>>();
-        std::future<bool> shown = answer->get_future();
+        // Asked on the UI thread; an answer that does not come in time counts as no window,
+        // and then the request is dropped: the later start asks again or gives up, so its
+        // files must not open late as well.
+        auto answer = std::make_shared<ShowAnswer>();
         auto show = [answer, title, handed, anchor] {
-            const bool found = ShowWindowTitled(title);
-            // The window opens them once the answer is on its way (opening runs windows of
-            // its own); a start that hears no answer in time took them back.
-            answer->set_value(found);
+            bool found = false;
+            {
+                std::lock_guard lock(answer->mutex);
+                if (answer->abandoned) return;
+                found = ShowWindowTitled(title);
+                answer->shown = found;
+                answer->given = true;
+            }
+            answer->changed.notify_all();
+            // Opening runs windows of its own, so it waits until the answer is on its way.
             if (!found || handed.empty()) return;
             if (auto* main = dynamic_cast<CMainWnd*>(CWindowWnd::FromHandle(anchor))) main->OpenPaths(handed);
         };
         if (!PostTask(anchor, show)) return false;
-        if (shown.wait_for(kShowAnswerTimeout) != std::future_status::ready) return false;
-        return shown.get();
+        std::unique_lock lock(answer->mutex);
+        if (!answer->changed.wait_for(lock, kShowAnswerTimeout, [&] { return answer->given; })) {
+            answer->abandoned = true;
+            return false;
+        }
+        return answer->shown;
     });
 
     CResourceManager::SetInstancePath(platform::ProgramFolder());
