@@ -1,6 +1,7 @@
 // Pictures of the program started with files on its command line, drawn by the Qt host
 // offscreen: the whole start-up with the real pages, once with a DVD image (the DVD to Video
-// page with the image listed) and once with videos (the DVD burner with their rows).
+// page with the image listed), once with videos (the DVD burner with their rows), and the
+// box that names a file that is not there.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -22,6 +23,7 @@
 #include "pages/Pages.h"
 #include "platform/Paths.h"
 #include "shell/CMainWnd.h"
+#include "shell/CMessageBox.h"
 #include "shell/ShellLanguage.h"
 #include "shell/Startup.h"
 #include "toolkit/ListUI.h"
@@ -105,6 +107,10 @@ protected:
         EXPECT_EQ(RunOrvalis(start), 0);
         watcher.join();
         ASSERT_TRUE(drawn) << file;
+        ExpectAPicture(file);
+    }
+
+    static void ExpectAPicture(const std::string& file) {
         QImage picture(QString::fromStdString(Artifact(file)));
         ASSERT_FALSE(picture.isNull()) << file;
         std::set<QRgb> colours;
@@ -147,6 +153,37 @@ TEST_F(CommandLineScreenshotTest, StartedWithVideos) {
         auto* list = dynamic_cast<CListUI*>(w.GetPaintManager().FindControl("FileList"));
         return w.PageKind == kPageDvdBurner && list && list->GetCount() == 3;
     });
+}
+
+TEST_F(CommandLineScreenshotTest, StartedWithAFileThatIsNotThere) {
+    start.paths = {"Holiday videos/Summer 2019 at the lake, part two (the long evening).mkv"};
+    start.workingFolder = work.path();
+    bool drawn = false;
+    std::thread watcher;
+    start.onMainWindowShown = [&](CMainWnd& w) {
+        HWND hwnd = w.GetHWND();
+        watcher = std::thread([&, hwnd] {
+            for (int i = 0; i < 1500 && !drawn; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                InvokeTask(hwnd, [&] {
+                    for (HWND box : EnumWindows()) {
+                        auto* window = CWindowWnd::FromHandle(box);
+                        if (!window || window->GetWindowClassName() != "UIMessageBox") continue;
+                        CPaintManagerUI* pm = CPaintManagerUI::FromWindow(box);
+                        if (pm && !pm->IsInitialised()) SendMessage(box, WM_DUI_FIRSTLAYOUT);
+                        DispatchSentMessages();
+                        drawn = window->GetHostWindow() && window->GetHostWindow()->RenderToPng(Artifact("command-line-missing-file.png"));
+                        PostMessage(box, WM_CLOSE, kBoxOk);
+                    }
+                });
+            }
+            PostMessage(hwnd, WM_CLOSE);
+        });
+    };
+    EXPECT_EQ(RunOrvalis(start), 0);
+    watcher.join();
+    ASSERT_TRUE(drawn);
+    ExpectAPicture("command-line-missing-file.png");
 }
 
 }  // namespace
