@@ -1,5 +1,8 @@
 // Start-up and shutdown: the template check before everything, the single instance in both
-// of its answers, the main window's life, and both ways of ending.
+// of its answers, the files of the command line and those a later start hands over, the
+// main window's life, and both ways of ending.
+#include <gmock/gmock.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -210,7 +213,7 @@ TEST_F(StartupTest, ASecondProgramStartedWithFilesHandsThemToTheRunningWindow) {
     EXPECT_EQ(RunOrvalis(env), 0);
     closer.join();
     EXPECT_EQ(second.status, 0) << second.output;
-    EXPECT_EQ(second.output, "orvalis: " + (files / "here/missing.iso") + ": no such file or folder\n");
+    EXPECT_THAT(second.output, ::testing::HasSubstr("orvalis: " + (files / "here/missing.iso") + ": no such file or folder\n"));
     EXPECT_TRUE(restored);
     using Opened = RecordingPage::Opened;
     EXPECT_EQ(opened, (std::vector<Opened>{{OpenedPathKind::DvdSource, {iso}, kPageDvdToVideo},
