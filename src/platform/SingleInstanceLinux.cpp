@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/InstanceRequest.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -9,12 +11,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace orvalis::platform {
 namespace {
 
 constexpr int kAnswerTimeoutMs = 2000;
-constexpr size_t kMaxRequest = 4096;
 constexpr const char* kShown = "SHOWN\n";
 constexpr const char* kNoWindow = "NOWINDOW\n";
 
@@ -38,21 +40,27 @@ bool SendAll(int fd, const std::string& text) {
     return true;
 }
 
-// Reads up to the first line end, waiting at most the timeout for each piece.
-std::string ReadLine(int fd, int timeoutMs) {
-    std::string line;
-    char buffer[256];
-    while (line.size() < kMaxRequest && line.find('\n') == std::string::npos) {
+// Reads until `whole` says the text is complete, the peer stops or the limit is reached,
+// waiting at most the timeout for each piece.
+template <typename Whole>
+std::string ReadUntil(int fd, int timeoutMs, size_t limit, Whole whole) {
+    std::string text;
+    char buffer[4096];
+    while (text.size() < limit && !whole(text)) {
         pollfd p{fd, POLLIN, 0};
         int ready = poll(&p, 1, timeoutMs);
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) break;
-        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        ssize_t n = recv(fd, buffer, std::min(sizeof buffer, limit - text.size()), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        line.append(buffer, static_cast<size_t>(n));
+        text.append(buffer, static_cast<size_t>(n));
     }
-    return line;
+    return text;
+}
+
+std::string ReadLine(int fd, int timeoutMs) {
+    return ReadUntil(fd, timeoutMs, kMaxInstanceRequestLine, [](const std::string& text) { return text.find('\n') != std::string::npos; });
 }
 
 // Abstract sockets carry no owner or permissions: whoever is at the other end is known
@@ -108,7 +116,7 @@ SingleInstance::~SingleInstance() {
     if (thread_.joinable()) thread_.join();
 }
 
-void SingleInstance::SetShowRequestHandler(std::function<bool(const std::string&)> handler) {
+void SingleInstance::SetShowRequestHandler(ShowRequestHandler handler) {
     std::lock_guard lock(handlerLock_);
     handler_ = std::move(handler);
 }
@@ -121,22 +129,24 @@ void SingleInstance::Listen() {
             return;  // shut down
         }
         if (!PeerIsThisUser(client.get())) continue;
-        std::string request = ReadLine(client.get(), kAnswerTimeoutMs);
-        if (request.rfind("SHOW ", 0) != 0 || request.back() != '\n') continue;
-        std::string title = request.substr(5, request.size() - 6);
+        std::optional<InstanceRequest> request = ParseInstanceRequest(
+            ReadUntil(client.get(), kAnswerTimeoutMs, kMaxInstanceRequest, InstanceRequestIsWhole));
+        if (!request) continue;
         bool shown = false;
         {
             std::lock_guard lock(handlerLock_);
-            if (handler_) shown = handler_(title);
+            if (handler_) shown = handler_(request->title, request->paths);
         }
         SendAll(client.get(), shown ? kShown : kNoWindow);
     }
 }
 
-bool SingleInstance::AskToShowWindow(const std::string& title) {
+bool SingleInstance::AskToShowWindow(const std::string& title, const std::vector<std::string>& paths) {
+    std::optional<std::string> request = EncodeInstanceRequest({title, paths});
+    if (!request) return false;
     UniqueFd fd = Connect(name_);
     if (!fd || !PeerIsThisUser(fd.get())) return false;
-    if (!SendAll(fd.get(), "SHOW " + title + "\n")) return false;
+    if (!SendAll(fd.get(), *request)) return false;
     return ReadLine(fd.get(), kAnswerTimeoutMs) == kShown;
 }
 

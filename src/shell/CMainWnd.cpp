@@ -1,9 +1,12 @@
 #include "shell/CMainWnd.h"
 
+#include <utility>
+
 #include "controls/CDiskListUI.h"
 #include "controls/CFileTreeUI.h"
 #include "shell/CMenuWindow.h"
 #include "shell/CMessageBox.h"
+#include "shell/FilePickers.h"
 #include "shell/MainWndMessages.h"
 #include "shell/ShellLanguage.h"
 
@@ -50,6 +53,14 @@ std::string TextOf(const localization::LanguageSection* section, const std::stri
     if (!section) return {};
     auto it = section->find(key);
     return it == section->end() ? std::string() : it->second;
+}
+
+// The lead text of a box, then the paths it is about, a few of them by name.
+std::string NamingText(const std::string& lead, const std::vector<std::string>& paths) {
+    std::string text = lead;
+    for (size_t i = 0; i < paths.size() && i < kNotOpenedNamesShown; ++i) text += "\n" + paths[i];
+    if (paths.size() > kNotOpenedNamesShown) text += "\n\u2026";
+    return text;
 }
 
 }  // namespace
@@ -146,7 +157,10 @@ void CMainWnd::BindOwnHandlers() {
 }
 
 void CMainWnd::Notify(TNotifyUI& msg) {
-    if (msg.sType == DUI_MSGTYPE_WINDOWINIT) {
+    if (msg.sType == DUI_MSGTYPE_TIMER && msg.pSender && msg.pSender == m_pm.GetRoot() &&
+        msg.wParam == kOpenPathsTimerId) {
+        OpenPendingPaths();
+    } else if (msg.sType == DUI_MSGTYPE_WINDOWINIT) {
         OnWindowInit();
     } else if (msg.sType == DUI_MSGTYPE_SELECTCHANGED) {
         if (msg.pSender && msg.pSender->GetClass() == "OptionUI") OnSelectChanged(msg);
@@ -179,6 +193,9 @@ void CMainWnd::OnWindowInit() {
     RunHook(MainWndHook::FillRecorderCombo);
     RunHook(MainWndHook::FillOutputTypes);
     RunHook(MainWndHook::FillReportList);
+    m_initialised = true;
+    // Paths given before the window was ready open now that the pages are.
+    if (!m_pendingPaths.empty()) PostTask(GetHWND(), [this] { OpenPendingPaths(); });
 }
 
 void CMainWnd::ShowPageKind(int32_t kind) {
@@ -202,6 +219,71 @@ void CMainWnd::ShowPageKind(int32_t kind) {
     default:
         break;
     }
+}
+
+void CMainWnd::AddPathHandler(OpenedPathKind kind, PathHandler handler) {
+    if (handler) m_pathHandlers.emplace(kind, std::move(handler));
+}
+
+void CMainWnd::OpenPaths(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    m_pendingPaths.insert(m_pendingPaths.end(), paths.begin(), paths.end());
+    PostTask(GetHWND(), [this] { OpenPendingPaths(); });
+}
+
+void CMainWnd::OpenPendingPaths() {
+    if (m_pendingPaths.empty()) return;
+    CControlUI* root = m_pm.GetRoot();
+    if (!root || !m_initialised) return;
+    // A job, a box or a picker open over the window has the person's attention, and a job
+    // may be using the page's list: the paths wait until it is closed.
+    if (!IsWindowEnabled(GetHWND()) || PickerIsOpen()) {
+        root->SetTimer(kOpenPathsTimerId, kOpenPathsRetryMs);
+        return;
+    }
+    root->KillTimer(kOpenPathsTimerId);
+    const OpenPlan plan = PlanOpening(std::exchange(m_pendingPaths, {}));
+
+    auto tell = [this](const char* key, const std::vector<std::string>& paths) {
+        if (paths.empty()) return;
+        ShowMessageBox(kBoxWarning, GetHWND(), NamingText(TextOf(MessagesSection, key), paths), kNotOpenedBoxWidth,
+                       kNotOpenedBoxHeight);
+    };
+    tell("MissingPaths", plan.missing);
+    tell("OneDvdAtATime", plan.otherDvdSources);
+
+    auto open = [this](OpenedPathKind kind, const std::vector<std::string>& paths) {
+        auto [first, last] = m_pathHandlers.equal_range(kind);
+        std::vector<PathHandler> handlers;
+        for (auto it = first; it != last; ++it) handlers.push_back(it->second);
+        for (PathHandler& handler : handlers) handler(paths);
+    };
+    auto openDvd = [&] {
+        if (!plan.dvdSource) return;
+        ShowOpenedPage(kPageDvdToVideo);
+        open(OpenedPathKind::DvdSource, {*plan.dvdSource});
+    };
+    auto openDisc = [&] {
+        if (plan.discItems.empty()) return;
+        ShowOpenedPage(plan.discKind);
+        open(OpenedPathKind::DiscItem, plan.discItems);
+    };
+    // The page of the first path opens last, so that it is the one left on the screen.
+    if (plan.shownKind == kPageDvdToVideo) {
+        openDisc();
+        openDvd();
+    } else {
+        openDvd();
+        openDisc();
+    }
+}
+
+void CMainWnd::ShowOpenedPage(int32_t kind) {
+    COptionUI* option = kind == kPageDvdToVideo ? m_ctl.OptConvert
+                        : kind == kPageCdBurner ? m_ctl.OptCreator
+                                                : m_ctl.OptBurner;
+    if (option) option->Selected(true, false);
+    ShowPageKind(kind);
 }
 
 void CMainWnd::OnSelectChanged(TNotifyUI& msg) {

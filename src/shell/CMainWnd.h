@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "localization/LanguageCatalogue.h"
+#include "shell/OpenedPaths.h"
 #include "shell/PageHandler.h"
 #include "shell/SkinnedWindow.h"
 #include "toolkit/OptionUI.h"
@@ -36,6 +37,14 @@ inline constexpr int kTabByteBackup = 1;
 inline constexpr int kTabDvdToVideo = 2;
 inline constexpr int kTabDisc = 3;
 inline constexpr int kTabReport = 4;
+
+// Paths given while another window of the program is open over this one wait for it.
+inline constexpr DuiLib::UINT_PTR kOpenPathsTimerId = 1;
+inline constexpr DuiLib::UINT kOpenPathsRetryMs = 250;
+// The message box that names paths that were given but not opened.
+inline constexpr int kNotOpenedBoxWidth = 460;
+inline constexpr int kNotOpenedBoxHeight = 220;
+inline constexpr size_t kNotOpenedNamesShown = 5;
 
 // Device changes wait this long on "DiskList" so that a burst gives one refresh.
 inline constexpr DuiLib::UINT_PTR kArrivalTimerId = 0;
@@ -65,6 +74,9 @@ public:
     // A page's part in a context menu it shares with the window: called with the menu's
     // controls after the menu has opened (to enable what can be done now).
     using MenuHandler = std::function<void(DuiLib::CPaintManagerUI&)>;
+    // A page's entry for paths given from outside the window, shared with its own Add or
+    // Load buttons.
+    using PathHandler = std::function<void(const std::vector<std::string>& paths)>;
 
     CMainWnd();
     ~CMainWnd() override;
@@ -101,6 +113,16 @@ public:
     void RunHook(MainWndHook hook, int argument = 0);
     // A handler run each time the menu of that layout ("Menu_Extractor.xml") opens.
     void AddMenuHook(const std::string& layout, MenuHandler handler);
+    // The page that opens paths of that kind given from outside the window: DvdSource gets
+    // the one DVD to load, DiscItem the videos and other items together, in their order.
+    void AddPathHandler(OpenedPathKind kind, PathHandler handler);
+    // Opens files and folders given from outside the window (the command line, a later
+    // start): each kind on its page as that page's buttons would, ending on the page of the
+    // first path; what is missing or cannot be opened is named in a box. On the UI thread;
+    // the work waits until no other window of the program (a job, a box, a picker) is open
+    // over this one.
+    void OpenPaths(const std::vector<std::string>& paths);
+
     // Acts as if the control had been clicked: "click" from it, with these parameters.
     bool ClickControl(const std::string& controlName, DuiLib::WPARAM wParam = 0, DuiLib::LPARAM lParam = 0);
 
@@ -152,6 +174,8 @@ private:
     bool OnHelpClicked(DuiLib::TNotifyUI& msg);
     void OnDeviceChange(DuiLib::WPARAM event);
     void ApplyPageTexts();
+    void OpenPendingPaths();
+    void ShowOpenedPage(int32_t kind);
     void OpenMenu(DuiLib::CControlUI* owner, const std::string& layout, DuiLib::POINT screen,
                   std::vector<std::string> idleItems = {});
 
@@ -161,6 +185,9 @@ private:
     std::multimap<std::string, NotifyHandler> m_windowNotify;
     std::multimap<MainWndHook, HookHandler> m_hooks;
     std::multimap<std::string, MenuHandler> m_menuHooks;
+    std::multimap<OpenedPathKind, PathHandler> m_pathHandlers;
+    std::vector<std::string> m_pendingPaths;
+    bool m_initialised = false;  // the window and its pages are ready for paths
 };
 
 }  // namespace orvalis::shell

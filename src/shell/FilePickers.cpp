@@ -23,9 +23,15 @@ constexpr FileFilter kAudioFilter{
     ""};
 
 // The dialog's answer, or nothing when it was cancelled, failed or chose nothing usable.
+int g_openPickers = 0;
+
 std::vector<std::string> Ask(const FileDialogRequest& request) {
     IHost* host = GetHost();
     if (!host) return {};
+    struct OpenPicker {
+        OpenPicker() { ++g_openPickers; }
+        ~OpenPicker() { --g_openPickers; }
+    } open;
     FileDialogResult result = host->ShowFileDialog(request);
     if (!result) return {};
     std::vector<std::string> paths;
@@ -36,6 +42,8 @@ std::vector<std::string> Ask(const FileDialogRequest& request) {
 }
 
 }  // namespace
+
+bool PickerIsOpen() { return g_openPickers > 0; }
 
 FileFilter FilterOfMode(FileMode mode) {
     switch (mode) {

@@ -44,4 +44,7 @@ inline constexpr FileFilter kAllFilesFilter{"All Files (*)", "*", ""};
 int PickFiles(FileRequest& request, FileMode mode);
 int PickFolders(FolderRequest& request);
 
+// True while a picker's dialog is open (its loop may run the window's tasks meanwhile).
+bool PickerIsOpen();
+
 }  // namespace orvalis::shell

@@ -2,9 +2,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "platform/DeviceMonitor.h"
 #include "platform/Paths.h"
@@ -12,6 +16,7 @@
 #include "reports/ReportStore.h"
 #include "shell/CMainWnd.h"
 #include "shell/CMessageBox.h"
+#include "shell/OpenedPaths.h"
 #include "toolkit/SkinPackage.h"
 #include "toolkit/WindowImplBase.h"
 
@@ -27,6 +32,10 @@ constexpr int kRunningBoxHeight = 150;
 constexpr int kWindowRefused = 1;
 constexpr const char* kResourceErrorCaption = "RevereREZ";
 constexpr std::chrono::milliseconds kShowAnswerTimeout{1500};
+// A start with files waits this long for a running program that has no window yet (it is
+// still starting up) before it gives up on handing them over.
+constexpr std::chrono::milliseconds kHandOverPatience{5000};
+constexpr std::chrono::milliseconds kHandOverRetry{250};
 constexpr const char* kProgramName = "Orvalis";
 constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
@@ -72,6 +81,15 @@ bool ShowWindowTitled(const std::string& title) {
     return true;
 }
 
+// The running window's answer to a later start, given on the UI thread.
+struct ShowAnswer {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool given = false;
+    bool shown = false;
+    bool abandoned = false;  // the asking thread stopped waiting
+};
+
 // The program's icon in every size the skin package holds (open once a window was made).
 std::vector<std::string> ProgramIcons() {
     std::vector<std::string> icons;
@@ -79,6 +97,38 @@ std::vector<std::string> ProgramIcons() {
         if (auto png = CResourceManager::LoadFile("icons/orvalis-" + std::to_string(size) + ".png")) icons.push_back(*png);
     }
     return icons;
+}
+
+// The command line's paths as full paths; what names nothing is said on standard error
+// here as well (the window says it in a box), for a start from a terminal.
+std::vector<std::string> CommandLinePaths(const StartupEnvironment& env) {
+    std::string folder = env.workingFolder;
+    if (folder.empty()) {
+        std::error_code error;
+        folder = std::filesystem::current_path(error).string();
+    }
+    std::vector<std::string> paths;
+    for (const std::string& given : env.paths) {
+        if (given.empty()) {
+            std::fprintf(stderr, "orvalis: an empty argument names no file or folder\n");
+            continue;
+        }
+        paths.push_back(ResolveCommandLinePath(given, folder));
+        if (ClassifyOpenedPath(paths.back()).kind == OpenedPathKind::Missing)
+            std::fprintf(stderr, "orvalis: %s: no such file or folder\n", paths.back().c_str());
+    }
+    return paths;
+}
+
+// Hands the paths to the running program; it may still be starting up when there are paths
+// to hand over, so it is asked again for a while.
+bool HandOver(platform::SingleInstance& instance, const std::vector<std::string>& paths) {
+    const auto giveUp = std::chrono::steady_clock::now() + (paths.empty() ? std::chrono::milliseconds(0) : kHandOverPatience);
+    for (;;) {
+        if (instance.AskToShowWindow(kMainWindowTitle, paths)) return true;
+        if (std::chrono::steady_clock::now() >= giveUp) return false;
+        std::this_thread::sleep_for(kHandOverRetry);
+    }
 }
 
 }  // namespace
@@ -96,20 +146,41 @@ int RunOrvalis(StartupEnvironment& env) {
     // the window is up and again once the loop has ended.
     std::atomic<HWND> mainWindow{nullptr};
     platform::SingleInstance instance(env.instanceName);
+    const std::vector<std::string> paths = CommandLinePaths(env);
     if (instance.AnotherIsRunning()) {
-        if (instance.AskToShowWindow(kMainWindowTitle)) return 0;
+        if (HandOver(instance, paths)) return 0;
+        if (!paths.empty()) std::fprintf(stderr, "orvalis: the running Orvalis did not take the files\n");
         if (host.Ensure()) ShowMessageBox(kBoxInformation, nullptr, kAlreadyRunning, kStartupBoxWidth, kRunningBoxHeight);
         return 0;
     }
-    instance.SetShowRequestHandler([&mainWindow](const std::string& title) {
+    instance.SetShowRequestHandler([&mainWindow](const std::string& title, const std::vector<std::string>& handed) {
         HWND anchor = mainWindow.load();
         if (!anchor) return false;
-        // Asked on the UI thread; an answer that does not come in time counts as no window.
-        auto answer = std::make_shared<std::promise<bool>>();
-        std::future<bool> shown = answer->get_future();
-        if (!PostTask(anchor, [answer, title] { answer->set_value(ShowWindowTitled(title)); })) return false;
-        if (shown.wait_for(kShowAnswerTimeout) != std::future_status::ready) return false;
-        return shown.get();
+        // Asked on the UI thread; an answer that does not come in time counts as no window,
+        // and then the request is dropped: the later start asks again or gives up, so its
+        // files must not open late as well.
+        auto answer = std::make_shared<ShowAnswer>();
+        auto show = [answer, title, handed, anchor] {
+            bool found = false;
+            {
+                std::lock_guard lock(answer->mutex);
+                if (answer->abandoned) return;
+                found = ShowWindowTitled(title);
+                answer->shown = found;
+                answer->given = true;
+            }
+            answer->changed.notify_all();
+            // Opening runs windows of its own, so it waits until the answer is on its way.
+            if (!found || handed.empty()) return;
+            if (auto* main = dynamic_cast<CMainWnd*>(CWindowWnd::FromHandle(anchor))) main->OpenPaths(handed);
+        };
+        if (!PostTask(anchor, show)) return false;
+        std::unique_lock lock(answer->mutex);
+        if (!answer->changed.wait_for(lock, kShowAnswerTimeout, [&] { return answer->given; })) {
+            answer->abandoned = true;
+            return false;
+        }
+        return answer->shown;
     });
 
     CResourceManager::SetInstancePath(platform::ProgramFolder());
@@ -141,6 +212,7 @@ int RunOrvalis(StartupEnvironment& env) {
             PostMessage(hwnd, WM_DEVICECHANGE, code, 0);
         });
     }
+    if (IsWindow(hwnd)) window->OpenPaths(paths);
     if (env.onMainWindowShown && IsWindow(hwnd)) env.onMainWindowShown(*window);
 
     RunMessageLoop();

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "toolkit/Host.h"
 
@@ -33,6 +34,11 @@ struct StartupEnvironment {
     std::function<void(CMainWnd&)> onMainWindowShown;
     // Block devices coming and going refresh the disk list.
     bool watchDevices = true;
+    // Files and folders from the command line, as given: the window opens them once it is
+    // up, or a window already running opens them. Relative ones are taken from
+    // workingFolder (empty: this process's current folder).
+    std::vector<std::string> paths;
+    std::string workingFolder;
 };
 
 // Runs the program; returns its exit code (0 on every path it controls).

@@ -93,6 +93,9 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"Messages", "MSG0206", "conversion: nothing loaded"},
     {"Messages", "MSG0613", "listing: source without VIDEO_TS"},
     {"Messages", "MSG0614", "conversion failed or cancelled"},
+    // Files given when the program starts
+    {"Messages", "MissingPaths", "files given at start: those not found"},
+    {"Messages", "OneDvdAtATime", "files given at start: DVDs beyond the first"},
     // Disk image
     {"Messages", "MSG0205", "disk image: no row selected"},
     {"Messages", "MSG0307", "disk image: file on the volume being imaged"},

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 using orvalis::platform::SingleInstance;
 
@@ -30,8 +32,9 @@ TEST(SingleInstance, ASecondInstanceFindsTheFirstAndAsksForItsWindow) {
 
     std::string asked;
     std::atomic<bool> hasWindow{true};
-    first->SetShowRequestHandler([&](const std::string& title) {
+    first->SetShowRequestHandler([&](const std::string& title, const std::vector<std::string>& paths) {
         asked = title;
+        EXPECT_TRUE(paths.empty());
         return hasWindow.load();
     });
     EXPECT_TRUE(second.AskToShowWindow("Orvalis"));
@@ -44,6 +47,66 @@ TEST(SingleInstance, ASecondInstanceFindsTheFirstAndAsksForItsWindow) {
     SingleInstance third(UniqueName());
     EXPECT_FALSE(third.AnotherIsRunning());
     EXPECT_FALSE(SingleInstance(UniqueName() + "-other").AnotherIsRunning());
+}
+
+TEST(SingleInstance, TheFilesOfALaterStartReachTheFirstWholeAndInOrder) {
+    SingleInstance first(UniqueName());
+    std::vector<std::vector<std::string>> received;
+    first.SetShowRequestHandler([&](const std::string& title, const std::vector<std::string>& paths) {
+        EXPECT_EQ(title, "Orvalis");
+        received.push_back(paths);
+        return true;
+    });
+    SingleInstance second(UniqueName());
+    // Any byte but NUL may be in a Linux file name: spaces, line ends, "SHOW ", UTF-8.
+    const std::vector<std::string> odd = {"/media/DVD Holiday/VIDEO_TS", "/tmp/two\nlines.mkv", "/tmp/SHOW Orvalis\n",
+                                          "/srv/\xC3\xA9t\xC3\xA9.iso"};
+    EXPECT_TRUE(second.AskToShowWindow("Orvalis", odd));
+    // What a file manager hands over for a large selection.
+    std::vector<std::string> many;
+    for (int i = 0; i < 5000; ++i) many.push_back("/home/someone/Pictures/2019/holiday/IMG_" + std::to_string(i) + ".jpg");
+    EXPECT_TRUE(second.AskToShowWindow("Orvalis", many));
+    EXPECT_TRUE(second.AskToShowWindow("Orvalis"));
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0], odd);
+    EXPECT_EQ(received[1], many);
+    EXPECT_TRUE(received[2].empty());
+    // What cannot travel whole is not sent at all.
+    EXPECT_FALSE(second.AskToShowWindow("Orvalis", {"/tmp/a", ""}));
+    EXPECT_FALSE(second.AskToShowWindow("Orvalis", {std::string("/tmp/a\0b", 8)}));
+    EXPECT_EQ(received.size(), 3u);
+}
+
+TEST(SingleInstance, AMalformedRequestGetsNoAnswerAndTheListenerGoesOn) {
+    SingleInstance first(UniqueName());
+    int asked = 0;
+    first.SetShowRequestHandler([&](const std::string&, const std::vector<std::string>&) {
+        ++asked;
+        return true;
+    });
+    const std::string name = SingleInstance::ScopedName(UniqueName());
+    auto send = [&](const std::string& request) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
+        EXPECT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+        shutdown(fd, SHUT_WR);
+        char answer[16] = {};
+        ssize_t n = read(fd, answer, sizeof answer);
+        close(fd);
+        return n > 0 ? std::string(answer, static_cast<size_t>(n)) : std::string();
+    };
+    // Paths without their closing NUL, text after a plain request, an unknown verb.
+    EXPECT_EQ(send(std::string("OPEN Orvalis\n/tmp/a\0", 20)), "");
+    EXPECT_EQ(send("SHOW Orvalis\nmore"), "");
+    EXPECT_EQ(send("OPEN Orvalis\n"), "");
+    EXPECT_EQ(send("RAISE Orvalis\n"), "");
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(send(std::string("OPEN Orvalis\n/tmp/a\0\0", 21)), "SHOWN\n");
+    EXPECT_EQ(asked, 1);
 }
 
 TEST(SingleInstance, EachDisplayOfAPersonHasItsOwnInstance) {
@@ -110,7 +173,7 @@ TEST(SingleInstance, AnotherUsersProgramIsNeitherFoundNorAsked) {
     std::optional<SingleInstance> mine(std::in_place, UniqueName());
     ASSERT_FALSE(mine->AnotherIsRunning());
     std::atomic<int> asked{0};
-    mine->SetShowRequestHandler([&](const std::string&) {
+    mine->SetShowRequestHandler([&](const std::string&, const std::vector<std::string>&) {
         ++asked;
         return true;
     });

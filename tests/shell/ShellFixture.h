@@ -54,9 +54,22 @@ public:
         window.AddHook(MainWndHook::FillRecorderCombo, record("FillRecorderCombo"));
         window.AddHook(MainWndHook::FillOutputTypes, record("FillOutputTypes"));
         window.AddHook(MainWndHook::FillReportList, record("FillReportList"));
+        // Paths given from outside, with the page kind the window shows as they arrive.
+        for (OpenedPathKind kind : {OpenedPathKind::DvdSource, OpenedPathKind::DiscItem}) {
+            window.AddPathHandler(kind, [this, kind, &window](const std::vector<std::string>& paths) {
+                opened.push_back({kind, paths, window.PageKind});
+            });
+        }
     }
+    struct Opened {
+        OpenedPathKind kind;
+        std::vector<std::string> paths;
+        int32_t pageKind;
+        bool operator==(const Opened&) const = default;
+    };
     std::vector<Click> clicks;
     std::vector<std::string> hooks;
+    std::vector<Opened> opened;
 
 private:
     bool* m_destroyed;

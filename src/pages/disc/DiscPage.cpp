@@ -111,6 +111,8 @@ void DiscPage::Bind(shell::CMainWnd& window) {
     auto bind = [&](const char* name, const char* type, bool (DiscPage::*handler)(TNotifyUI&)) {
         window.BindControl(name, type, [this, handler](TNotifyUI& msg) { return (this->*handler)(msg); });
     };
+    // Videos and other items given from outside the window come in as the Add buttons add.
+    window.AddPathHandler(shell::OpenedPathKind::DiscItem, [this](const std::vector<std::string>& paths) { AddPathsToProject(paths); });
     bind("BtnAddFile", DUI_MSGTYPE_CLICK, &DiscPage::OnAddFiles);
     bind("BtnAddFolder", DUI_MSGTYPE_CLICK, &DiscPage::OnAddFolder);
     bind("BtnRemoveFile", DUI_MSGTYPE_CLICK, &DiscPage::OnRemoveSelected);

@@ -104,7 +104,8 @@ public:
     // "ComboTvStandard": the choice is kept for the next jobs and the next start.
     bool OnTvStandardSelected(DuiLib::TNotifyUI& msg);
 
-    // Adds the paths (in picker order) through the counting window and lists the new ones.
+    // Adds the paths (in picker order) through the counting window and lists the new ones:
+    // what both Add buttons do, and what files given from outside the window come in through.
     void AddPathsToProject(const std::vector<std::string>& paths);
     void UpdateCapacityDisplay();
     // Lists the recorders, chooses the first with usable media and sets the default label.

@@ -90,6 +90,10 @@ void DvdToVideoPage::Bind(shell::CMainWnd& window) {
     window.BindControl("FileTree", DUI_MSGTYPE_ITEMSELECT, [this](TNotifyUI&) { return OnTreeItemSelect(); });
     window.AddWindowNotify(DUI_MSGTYPE_ITEMEXPAND, [this](TNotifyUI& msg) { return OnItemExpand(msg); });
     window.AddHook(shell::MainWndHook::FillOutputTypes, [this](int) { FillOutputTypes(); });
+    // A DVD given from outside the window loads as the Load buttons load one.
+    window.AddPathHandler(shell::OpenedPathKind::DvdSource, [this](const std::vector<std::string>& paths) {
+        if (!paths.empty()) LoadSource(paths.front());
+    });
     // "Convert to Video…" is offered only while there is something to convert.
     window.AddMenuHook("Menu_Extractor.xml", [this](CPaintManagerUI& menu) {
         if (CControlUI* item = menu.FindControl("ItemExtractISOFile")) item->SetEnabled(RootNode() != nullptr);

@@ -37,7 +37,8 @@ public:
     };
     const Controls& Ctl() const { return ctl_; }
 
-    // Shows a new source: one root node named after it, then its root folder listed.
+    // Shows a new source: one root node named after it, then its root folder listed. Both Load
+    // buttons and a DVD given from outside the window come in here.
     void LoadSource(const std::string& path);
     // The root node's text for a source: the last part of the path without its last
     // extension; empty for a file-system root.
