@@ -89,6 +89,7 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     // DVD to video
     {"Messages", "MSG0206", "conversion: nothing loaded"},
     {"Messages", "MSG0613", "listing: source without VIDEO_TS"},
+    {"Messages", "MSG0650", "listing: a file the archive tool cannot read as an image"},
     {"Messages", "MSG0614", "conversion failed or cancelled"},
     // Disk image
     {"Messages", "MSG0205", "disk image: no row selected"},
