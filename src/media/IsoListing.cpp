@@ -182,10 +182,11 @@ int ListIsoToFile(ArchiveToolState& state, const std::string& imagePath) {
     spec.pace = ReadPace::kAsItComes;
     spec.openFileSink = [&fileOpened, &state]() -> int {
         int fd = -1;
+        // The cache may have been emptied since the last listing (it is the person's to clear).
+        const std::string cache = platform::AppCacheFolder();
+        if (cache.empty()) return -1;
+        if (!platform::IsFolder(cache) && !platform::CreateFolderPath(cache)) return -1;
         if (state.ListingFile.empty()) {
-            const std::string cache = platform::AppCacheFolder();
-            if (cache.empty()) return -1;
-            if (!platform::IsFolder(cache) && !platform::CreateFolderPath(cache)) return -1;
             // A name of this record's own: another listing, in this program or another,
             // never writes into it.
             std::string name = platform::JoinPath(cache, "extractiso-XXXXXX.tmp");

@@ -97,11 +97,16 @@ std::string JobFolderPrefix(const WorkPlace& place) {
     return (place.own ? std::string("job-") : std::string(kWorkFolderName) + "-") + std::to_string(getpid()) + "-";
 }
 
-void RemoveOrphanedJobFolders(const std::string& ownFolder) {
+void RemoveOrphanedJobFolders(const WorkPlace& place) {
+    // The name's prefix without this process's pid: "job-" or kWorkFolderName + "-".
+    const std::string prefix = place.own ? std::string("job-") : std::string(kWorkFolderName) + "-";
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(ownFolder, error)) {
-        const pid_t pid = PidInName(entry.path().filename().string(), "job-");
+    for (const auto& entry : std::filesystem::directory_iterator(place.folder, error)) {
+        const pid_t pid = PidInName(entry.path().filename().string(), prefix);
         if (pid <= 0 || pid == getpid()) continue;
+        // In a folder shared by every user, only this user's own folders are looked at.
+        struct stat st{};
+        if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
         if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
         std::error_code ignored;
         std::filesystem::remove_all(entry.path(), ignored);
@@ -127,8 +132,8 @@ Result<JobWorkFolder> JobWorkFolder::MakeIn(const std::vector<WorkPlace>& places
             return Result<JobWorkFolder>::Failure(errno ? errno : EACCES, "cannot make " + place->folder);
         }
         chmod(place->folder.c_str(), 0700);
-        RemoveOrphanedJobFolders(place->folder);
     }
+    RemoveOrphanedJobFolders(*place);
     std::string pattern = platform::JoinPath(place->folder, JobFolderPrefix(*place) + "XXXXXX");
     if (!mkdtemp(pattern.data())) {
         const int error = errno;

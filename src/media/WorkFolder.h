@@ -93,8 +93,9 @@ ResultCode CheckOutputFolder(const std::string& folder, std::string* problem = n
 // "job-<pid>-XXXXXX", a shared one kWorkFolderName + "-<pid>-XXXXXX".
 std::string JobFolderPrefix(const WorkPlace& place);
 
-// Removes the job folders in the program's own place whose process has ended (a program
-// that was killed could not remove its own). Folders of running processes stay.
-void RemoveOrphanedJobFolders(const std::string& ownFolder);
+// Removes the job folders of this user in a place whose process has ended (a program that
+// was killed could not remove its own). Folders of running processes, and other users'
+// folders in a shared place, stay.
+void RemoveOrphanedJobFolders(const WorkPlace& place);
 
 }  // namespace orvalis::media

@@ -107,11 +107,23 @@ TEST_F(WorkFolderTest, NoRoomAnywhereIsRefusedWithTheRoomNeeded) {
     EXPECT_FALSE(platform::PathExists(Path("cache/w")));
 
     // A shared place is used as it is: the job's folder is made in it, and nothing more.
-    platform::CreateFolderPath(Path("tmp"));
+    // This user's folders of programs that have ended are removed; another user's stay.
+    const std::string orphan = Path("tmp/Tessaly_tmp_backup-999999999-abcdef");
+    const std::string othersOrphan = Path("tmp/Tessaly_tmp_backup-999999998-abcdef");
+    platform::CreateFolderPath(orphan);
+    platform::CreateFolderPath(othersOrphan);
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(chown(othersOrphan.c_str(), 65534, 65534), 0);
+    }
     made = JobWorkFolder::MakeIn(places, 10, Table({{Path("tmp"), 100}}));
     ASSERT_TRUE(made) << made.message();
     EXPECT_EQ(platform::FolderOf(made->path()), Path("tmp") + "/");
-    EXPECT_EQ(platform::FileNameOf(made->path()).rfind("Tessaly_tmp_backup-", 0), 0u);
+    EXPECT_EQ(platform::FileNameOf(made->path()).rfind("Tessaly_tmp_backup-" + std::to_string(getpid()) + "-", 0), 0u);
+    EXPECT_FALSE(platform::PathExists(orphan));
+    if (asRoot) {
+        EXPECT_TRUE(platform::PathExists(othersOrphan));
+    }
 }
 
 TEST_F(WorkFolderTest, OutputFoldersAreCheckedBeforeTheWork) {
