@@ -106,8 +106,8 @@ std::string ArchiveToolErrors(std::string_view output) {
             kept = line.substr(6);
             while (!kept.empty() && kept.front() == ' ') kept.remove_prefix(1);
             inErrors = true;
-        } else if (inErrors) {
-            kept = line;
+        } else if (inErrors && line.find(" = ") == std::string_view::npos) {
+            kept = line;  // not one of the "Name = value" facts printed after the errors
         }
         if (kept.empty()) continue;
         std::string text(kept.substr(0, kMaxErrorLine));

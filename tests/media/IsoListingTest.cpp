@@ -212,7 +212,8 @@ TEST_F(IsoListingTest, AFileThatIsNotAWholeImageIsAnErrorNamingIt) {
               "a.iso : Cannot open the file as archive");
     EXPECT_EQ(ArchiveToolErrors("ERROR: a.iso\nCannot open the file as archive\n\n\nFiles: 0\n"),
               "a.iso; Cannot open the file as archive");
-    EXPECT_EQ(ArchiveToolErrors("ERRORS:\r\nHeaders Error\r\nUnexpected end of archive\r\n\r\n----\nERRORS:\n"
+    EXPECT_EQ(ArchiveToolErrors("ERRORS:\r\nHeaders Error\r\nUnexpected end of archive\r\nPhysical Size = 2469888\r\n"
+                                "\r\n----\nERRORS:\n"
                                 "Headers Error\n\nERROR: Data Error : V/x.VOB\n"),
               "Headers Error; Unexpected end of archive; Data Error : V/x.VOB");
     EXPECT_EQ(ArchiveToolErrors("Everything is Ok\n"), "");
