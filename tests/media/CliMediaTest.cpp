@@ -1,9 +1,11 @@
 // The media commands of orvalis-cli, run as a user runs them.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "MediaTestSupport.h"
 #include "media/ToolLocations.h"
@@ -17,6 +19,16 @@ namespace {
 
 class CliMediaTest : public orvalis::testing::MediaTest {
 protected:
+    // The folder for large temporary files is the test's own, so that what a job leaves
+    // there is seen, and nothing of another program's is taken for it.
+    void SetUp() override {
+        MediaTest::SetUp();
+        platform::CreateFolderPath(Path("tmp"));
+        chmod(Path("tmp").c_str(), 01777);
+        tmpdir_ = std::make_unique<orvalis::testing::ScopedEnv>("TMPDIR", Path("tmp"));
+    }
+    std::unique_ptr<orvalis::testing::ScopedEnv> tmpdir_;
+
     std::string Cli() const { return ShellWord(orvalis::testing::BinDir() + "/orvalis-cli"); }
 
     std::string MakeDvd(double seconds, const std::string& name = "dvd") {
@@ -37,14 +49,10 @@ protected:
         return image;
     }
     // The job folders left in the work places: none, once every job has ended.
-    static std::vector<std::string> WorkLeftovers(const std::string& cache) {
+    std::vector<std::string> WorkLeftovers(const std::string& cache) const {
         std::vector<std::string> left;
         for (const auto& e : platform::ListFolder(cache + "/Orvalis/Tessaly_tmp_backup")) left.push_back(e.name);
-        for (const char* shared : {"/var/tmp", "/tmp"}) {
-            for (const auto& e : platform::ListFolder(shared)) {
-                if (e.name.rfind("Tessaly_tmp_backup", 0) == 0) left.push_back(std::string(shared) + "/" + e.name);
-            }
-        }
+        for (const auto& e : platform::ListFolder(Path("tmp"))) left.push_back(Path("tmp/" + e.name));
         return left;
     }
     // The durations of the videos in a folder, shortest first.
@@ -202,7 +210,8 @@ TEST_F(CliMediaTest, AnOrdinaryUserWithASmallCacheConverts) {
                          " && chmod 555 " + ShellWord(home + "/readonly")).status, 0);
     const std::string env = "env HOME=" + ShellWord(home) + " XDG_CACHE_HOME=" + ShellWord(home + "/cache") +
                             " XDG_DATA_HOME=" + ShellWord(home + "/data") + " XDG_CONFIG_HOME=" +
-                            ShellWord(home + "/config") + " ORVALIS_PROGRAM_FOLDER=" + ShellWord(ProgramPath(""));
+                            ShellWord(home + "/config") + " ORVALIS_PROGRAM_FOLDER=" + ShellWord(ProgramPath("")) +
+                            " TMPDIR=" + ShellWord(Path("tmp"));
     const std::string asUser = "runuser -u nobody -- " + env + " ";
 
     auto convert = RunCommand(asUser + Cli() + " --quiet to-video " + ShellWord(image) + " --format MKV --out " +
@@ -214,6 +223,7 @@ TEST_F(CliMediaTest, AnOrdinaryUserWithASmallCacheConverts) {
 
     EXPECT_EQ(convert.status, 0) << convert.output;
     EXPECT_EQ(Durations(home + "/videos"), std::vector<int>{2});
+    // The cache's volume is too small for the image: the work went to the temporary folder.
     EXPECT_TRUE(left.empty());
     EXPECT_FALSE(platform::PathExists("/Tessaly_tmp_backup"));
     EXPECT_EQ(refused.status, 1);
