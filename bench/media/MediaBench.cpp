@@ -164,7 +164,7 @@ int List(const std::string& image, const std::string& folder) {
     };
     const double first = median(firsts), direct = median(directs);
     std::printf("list %s (%llu bytes of listing), median of %d alternating rounds\n", image.c_str(),
-                static_cast<unsigned long long>(orvalis::platform::FileSize(ListingFilePath()).value_or(0)), kRounds);
+                static_cast<unsigned long long>(orvalis::platform::FileSize(ListingFilePath(state)).value_or(0)), kRounds);
     std::printf("  first listing (tool run + parse): %.3f s, %zu root entries\n", first, root.size());
     std::printf("  archive tool run directly:        %.3f s\n", direct);
     std::printf("  ratio listing / tool alone:       %.3f\n", first / direct);

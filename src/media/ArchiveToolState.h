@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace orvalis::media {
 
 // What is kept between runs of the archive tool: the read buffer of the runs that copy or
-// drop the tool's output, and whether the current image has been listed yet.
+// drop the tool's output, whether the current image has been listed yet, the listing file
+// of this record and why the last run failed.
 struct ArchiveToolState {
     static constexpr uint32_t kInitialCapacity = 0xA00000;  // 10 MiB
 
@@ -24,9 +26,19 @@ struct ArchiveToolState {
         Capacity = size;
     }
 
+    // The listing file belongs to this record alone (two programs, or a window and a
+    // command, list their own images at once); it goes with the record.
+    ~ArchiveToolState();
+    ArchiveToolState(const ArchiveToolState&) = delete;
+    ArchiveToolState& operator=(const ArchiveToolState&) = delete;
+
     uint32_t Capacity;
     int32_t Listed = 0;  // 1 once the current image is in the listing file
     std::unique_ptr<char[]> Buffer;
+    std::string ListingFile;  // made by the first listing; empty before
+    // Why the last listing or extraction failed, with the image's path and the archive
+    // tool's own words; empty after a run that went well.
+    std::string Problem;
 };
 
 }  // namespace orvalis::media

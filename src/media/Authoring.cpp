@@ -47,9 +47,8 @@ std::string AuthoringCommandLine(const std::string& tool, const std::string& con
 
 std::string AuthoringTemplatePath() { return ToolFolder() + "tmp.xml"; }
 
-std::string AuthoringControlPath() {
-    const std::string cache = platform::AppCacheFolder();
-    return cache.empty() ? std::string() : platform::JoinPath(cache, "author.xml");
+std::string AuthoringControlPath(const std::string& workFolder) {
+    return workFolder.empty() ? std::string() : platform::JoinPath(workFolder, "author.xml");
 }
 
 ResultCode RunAuthoringTool(DiscProject& project, ProgressSink& sink, const std::string& controlFile) {
@@ -68,8 +67,9 @@ ResultCode AuthorDvdFolder(DiscProject& project, ProgressSink& sink, const std::
     const std::string out = outputFolder.empty() ? project.WorkFolderPath : outputFolder;
     // Without a destination the tool would write into whatever folder we run in.
     if (out.empty()) return kCannotSetUp;
-    const std::string control = AuthoringControlPath();
-    if (control.empty() || !platform::CreateFolderPath(platform::FolderOf(control))) return kCannotSetUp;
+    // The control file lies in the job's own work folder: two jobs never author from one file.
+    const std::string control = AuthoringControlPath(project.WorkFolderPath);
+    if (control.empty() || !platform::IsFolder(project.WorkFolderPath)) return kCannotSetUp;
     platform::DeleteFile(control);
 
     XmlFile document(AuthoringTemplatePath());

@@ -1,6 +1,12 @@
 #include "media/DvdToVideo.h"
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include "media/ClockTime.h"
 #include "media/FolderEntries.h"
@@ -89,12 +95,29 @@ std::string ConvertCommandLine(const std::string& transcoder, const std::vector<
            "-c:v libx264 -c:a aac -strict experimental " + " " + platform::QuoteArgument(outputPath);
 }
 
+std::string PartialOutputPath(const std::string& outputPath) {
+    static std::atomic<unsigned> counter{0};
+    // Hidden, of this process and this conversion alone, and with the output's extension,
+    // which chooses the container.
+    const std::string name = platform::FileNameOf(outputPath);
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    return platform::FolderOf(outputPath) + "." + stem + "-" + std::to_string(getpid()) + "-" +
+           std::to_string(counter++) + ".part" + extension;
+}
+
 ResultCode ConvertDvdFolderToVideo(const std::string& extension, ProgressSink& sink,
                                    const std::string& dvdFolder, const std::string& outputFolder,
-                                   std::string* outputPath) {
+                                   std::string* outputPath, std::string* problem) {
     std::vector<std::string> vobs;
     FindTitleVobs(platform::JoinPath(dvdFolder, "VIDEO_TS"), vobs);
-    if (vobs.empty()) return kCannotSetUp;
+    if (vobs.empty()) {
+        if (problem) *problem = dvdFolder + ": no DVD title files (VIDEO_TS/VTS_*.VOB) found";
+        return kCannotSetUp;
+    }
+    // Checked before the long work: an output folder that cannot take the video.
+    if (ResultCode checked = CheckOutputFolder(outputFolder, problem); checked != kOk) return checked;
 
     int64_t total = 0;
     for (const std::string& vob : vobs) {
@@ -102,31 +125,56 @@ ResultCode ConvertDvdFolderToVideo(const std::string& extension, ProgressSink& s
     }
     if (total <= 0) total = 1;
 
+    // The video is written under a name of its own beside the output and takes the output's
+    // name only once it is complete: a failed or cancelled conversion never leaves a partial
+    // video, nor replaces a file at that name.
     const std::string output = TimeStampedPath(outputFolder, "." + extension);
+    const std::string partial = PartialOutputPath(output);
     if (outputPath) *outputPath = output;
     ConvertConsumer consumer(sink, total);
     ToolRunSpec spec;
-    spec.commandLine = ConvertCommandLine(TranscoderPath(), vobs, output);
+    spec.commandLine = ConvertCommandLine(TranscoderPath(), vobs, partial);
     spec.stop = StopAction::kQuitText;
-    if (!ToolRunner::Run(spec, &consumer)) return kCannotSetUp;
-    ResultCode result = consumer.CurrentResult();
+    ResultCode result = kCannotSetUp;
+    if (ToolRunner::Run(spec, &consumer)) result = consumer.CurrentResult();
     // A transcoder that failed without the invalid-data marker (an output folder it cannot
     // write, a full disk) has left no output: that is no success.
-    if (result == kOk && platform::FileSize(output).value_or(0) == 0) result = kInvalidInput;
+    if (result == kOk && platform::FileSize(partial).value_or(0) == 0) result = kInvalidInput;
     if (result == kOk) result = sink.UpdateProgress(100);
+    if (result == kOk && rename(partial.c_str(), output.c_str()) != 0) {
+        result = errno;
+        if (problem) *problem = output + ": the finished video cannot be put in place: " + std::strerror(errno);
+    } else if (result != kOk && problem && result != kJobCancelled && problem->empty()) {
+        *problem = result == kCannotSetUp ? TranscoderPath() + ": the transcoder cannot be started"
+                                          : dvdFolder + ": the transcoder could not convert this DVD";
+    }
     // Also a cancel confirmed at the very end leaves no output behind.
-    if (result == kJobCancelled) platform::DeleteFile(output);
+    if (result != kOk) platform::DeleteFile(partial);
     return result;
 }
 
 int ConvertIsoToVideo(const std::string& imagePath, const std::string& outputFolder,
                       ArchiveToolState& state, const std::string& extension, ProgressSink& sink,
-                      std::string* outputPath) {
-    const std::string work = WorkFolder();
-    if (work.empty()) return -1;
-    DeleteFilesIn(platform::JoinPath(work, "VIDEO_TS"));
-    if (ExtractIso(state, imagePath, work) == 0) return -1;
-    if (ConvertDvdFolderToVideo(extension, sink, work, outputFolder, outputPath) != kOk) return -1;
+                      std::string* outputPath, std::string* problem) {
+    if (ResultCode checked = CheckOutputFolder(outputFolder, problem); checked != kOk) return -1;
+    // The image is extracted into a work folder of this conversion alone, which goes with
+    // everything in it when the conversion ends.
+    const uint64_t imageBytes = platform::FileSize(imagePath).value_or(0);
+    Result<JobWorkFolder> work = JobWorkFolder::Make(WorkRoomFor(imageBytes, kImageWorkFactor));
+    if (!work) {
+        if (problem) *problem = work.message();
+        return -1;
+    }
+    const std::string dvd = platform::JoinPath(work->path(), "dvd");
+    if (ExtractIso(state, imagePath, dvd) == 0) {
+        if (problem) *problem = state.Problem;
+        return -1;
+    }
+    if (ConvertDvdFolderToVideo(extension, sink, dvd, outputFolder, outputPath, problem) != kOk) {
+        // The extracted folder is of no interest to the person: the image is.
+        if (problem && problem->rfind(dvd, 0) == 0) *problem = imagePath + problem->substr(dvd.size());
+        return -1;
+    }
     return 0;
 }
 

@@ -19,12 +19,4 @@ int ListFolderEntries(const std::string& folder, std::vector<std::string>& entri
     return 1;
 }
 
-void DeleteFilesIn(const std::string& folder) {
-    std::vector<std::string> entries;
-    ListFolderEntries(folder, entries);
-    for (const std::string& path : entries) {
-        if (!platform::IsFolder(path)) platform::DeleteFile(path);
-    }
-}
-
 }  // namespace orvalis::media

@@ -13,8 +13,4 @@ std::string FolderPrefix(const std::string& folder);
 // could be read, else 0 with the list unchanged.
 int ListFolderEntries(const std::string& folder, std::vector<std::string>& entries);
 
-// Deletes the plain files directly inside a folder; folders and what they hold stay, and
-// failures are ignored.
-void DeleteFilesIn(const std::string& folder);
-
 }  // namespace orvalis::media

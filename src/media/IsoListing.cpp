@@ -1,8 +1,10 @@
 #include "media/IsoListing.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -24,6 +26,11 @@ constexpr size_t kPackedColumn = 39;
 constexpr size_t kNameColumn = 53;
 // How much of the listing file is read at a time.
 constexpr size_t kListingBlock = 1 << 20;
+// The archive tool's error lines that a problem quotes, and how long each may be.
+constexpr size_t kMaxErrorLines = 3;
+constexpr size_t kMaxErrorLine = 200;
+// How much of the start and of the end of the tool's output is searched for error lines.
+constexpr size_t kErrorScanBytes = 64 * 1024;
 
 // A number column: the digits after leading blanks, read no further than the column's end,
 // so that a folder without sizes does not take digits from its name.
@@ -60,10 +67,11 @@ std::string CutToBytes(std::string_view text, size_t limit) {
 
 }  // namespace
 
-std::string ListingFilePath() {
-    const std::string cache = platform::AppCacheFolder();
-    return cache.empty() ? std::string() : platform::JoinPath(cache, "extractiso.tmp");
+ArchiveToolState::~ArchiveToolState() {
+    if (!ListingFile.empty()) unlink(ListingFile.c_str());
 }
+
+std::string ListingFilePath(const ArchiveToolState& state) { return state.ListingFile; }
 
 std::string ListCommandLine(const std::string& tool, const std::string& imagePath) {
     return platform::QuoteArgument(tool) + " l " + platform::QuoteArgument(imagePath);
@@ -75,27 +83,136 @@ std::string ExtractCommandLine(const std::string& tool, const std::string& image
            platform::QuoteArgument(outputFolder);
 }
 
+std::string ArchiveToolErrors(std::string_view output) {
+    std::vector<std::string> found;
+    bool inErrors = false;
+    while (!output.empty() && found.size() < kMaxErrorLines) {
+        const size_t end = std::min(output.find('\n'), output.size());
+        std::string_view line = output.substr(0, end);
+        output.remove_prefix(std::min(end + 1, output.size()));
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        if (line.empty()) {
+            inErrors = false;
+            continue;
+        }
+        if (line == "ERRORS:") {
+            inErrors = true;
+            continue;
+        }
+        std::string_view kept;
+        if (line.rfind("ERROR:", 0) == 0) {
+            // Its explanation may follow on the next lines, up to a blank one.
+            kept = line.substr(6);
+            while (!kept.empty() && kept.front() == ' ') kept.remove_prefix(1);
+            inErrors = true;
+        } else if (inErrors && line.find(" = ") == std::string_view::npos) {
+            kept = line;  // not one of the "Name = value" facts printed after the errors
+        }
+        if (kept.empty()) continue;
+        std::string text(kept.substr(0, kMaxErrorLine));
+        if (std::find(found.begin(), found.end(), text) == found.end()) found.push_back(std::move(text));
+    }
+    std::string joined;
+    for (const std::string& line : found) joined += (joined.empty() ? "" : "; ") + line;
+    return joined;
+}
+
+namespace {
+
+std::string ProblemOf(const std::string& imagePath, int exitCode, const std::string& toolWords) {
+    std::string problem = imagePath + ": not a readable disc image (";
+    problem += toolWords.empty() ? "the archive tool ended with code " + std::to_string(exitCode) : toolWords;
+    return problem + ")";
+}
+
+// The start and the end of a listing: where the archive tool puts its error lines.
+std::string HeadAndTailOf(const std::string& path) {
+    platform::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) return {};
+    struct stat st{};
+    if (fstat(file.get(), &st) != 0) return {};
+    const size_t size = static_cast<size_t>(st.st_size);
+    auto readAt = [&file](size_t offset, size_t count) {
+        std::string text(count, '\0');
+        const ssize_t n = pread(file.get(), text.data(), count, static_cast<off_t>(offset));
+        text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return text;
+    };
+    if (size <= 2 * kErrorScanBytes) return readAt(0, size);
+    std::string tail = readAt(size - kErrorScanBytes, kErrorScanBytes);
+    const size_t line = tail.find('\n');
+    return readAt(0, kErrorScanBytes) + "\n" + (line == std::string::npos ? std::string() : tail.substr(line + 1));
+}
+
+// Keeps the start and the end of a run's output, where the archive tool puts its error
+// lines; the middle names the files it extracted.
+class ErrorLineConsumer : public ChunkConsumer {
+public:
+    bool TakeChunk(const char* chunk, size_t length) override {
+        if (head_.size() < kErrorScanBytes) {
+            head_.append(chunk, length);
+        } else {
+            tail_.append(chunk, length);
+            if (tail_.size() > 2 * kErrorScanBytes) tail_.erase(0, tail_.size() - kErrorScanBytes);
+        }
+        return true;
+    }
+    ResultCode CurrentResult() const override { return kOk; }
+    std::string output() const { return head_ + "\n" + tail_.substr(std::min(tail_.find('\n'), tail_.size())); }
+
+private:
+    std::string head_;
+    std::string tail_;
+};
+
+}  // namespace
+
 int ListIsoToFile(ArchiveToolState& state, const std::string& imagePath) {
     bool fileOpened = false;
+    state.Problem.clear();
+    int exitCode = -1;
     ToolRunSpec spec;
     spec.commandLine = ListCommandLine(ArchiveToolPath(), imagePath);
     spec.mode = OutputMode::kFileSink;
     spec.archiveState = &state;
+    spec.exitCode = &exitCode;
     // The listing of a large image is long: read it as the tool writes it, so the tool never
     // waits on a full pipe.
     spec.pace = ReadPace::kAsItComes;
-    spec.openFileSink = [&fileOpened]() -> int {
+    spec.openFileSink = [&fileOpened, &state]() -> int {
+        int fd = -1;
+        // The cache may have been emptied since the last listing (it is the person's to clear).
         const std::string cache = platform::AppCacheFolder();
         if (cache.empty()) return -1;
         if (!platform::IsFolder(cache) && !platform::CreateFolderPath(cache)) return -1;
-        const std::string listing = ListingFilePath();
-        platform::DeleteFile(listing);
-        int fd = open(listing.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (state.ListingFile.empty()) {
+            // A name of this record's own: another listing, in this program or another,
+            // never writes into it.
+            std::string name = platform::JoinPath(cache, "extractiso-XXXXXX.tmp");
+            fd = mkostemps(name.data(), 4, O_CLOEXEC);
+            if (fd >= 0) state.ListingFile = name;
+        } else {
+            fd = open(state.ListingFile.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        }
         fileOpened = fd >= 0;
         return fd;
     };
-    if (!ToolRunner::Run(spec)) return 0;
-    return fileOpened ? 1 : 0;
+    if (!ToolRunner::Run(spec)) {
+        state.Problem = imagePath + ": the archive tool cannot be started (" + ArchiveToolPath() + ")";
+        return 0;
+    }
+    if (!fileOpened) {
+        state.Problem = imagePath + ": no listing file can be made in " + platform::AppCacheFolder();
+        return 0;
+    }
+    // The tool lists what it could read even of a damaged image; only its exit code says
+    // that the listing is whole.
+    if (exitCode != 0) {
+        state.Problem = ProblemOf(imagePath, exitCode, ArchiveToolErrors(HeadAndTailOf(state.ListingFile)));
+        return 0;
+    }
+    return 1;
 }
 
 namespace {
@@ -153,8 +270,9 @@ void ParseIsoListingText(std::istream& listing, std::string_view folder,
     }
 }
 
-bool ParseIsoListing(const std::string& folder, std::vector<IsoEntry>& entries) {
-    platform::UniqueFd file(open(ListingFilePath().c_str(), O_RDONLY | O_CLOEXEC));
+bool ParseIsoListing(const std::string& listingFile, const std::string& folder, std::vector<IsoEntry>& entries) {
+    if (listingFile.empty()) return false;
+    platform::UniqueFd file(open(listingFile.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file) return false;
     // The listing of a large image runs to many megabytes: it is read in blocks and split into
     // lines where they lie; only a line that crosses two blocks is copied.
@@ -194,7 +312,7 @@ int ListIsoFolder(ArchiveToolState& state, const std::string& folder, const std:
     // Without a listing of this image the listing file still describes an earlier one,
     // whose folders must not be shown as this image's.
     if (state.Listed == 0) return -1;
-    return ParseIsoListing(folder, entries) ? 0 : -1;
+    return ParseIsoListing(state.ListingFile, folder, entries) ? 0 : -1;
 }
 
 int ListDiskFolder(const std::string& folder, std::vector<IsoEntry>& entries) {
@@ -213,11 +331,23 @@ int ListDiskFolder(const std::string& folder, std::vector<IsoEntry>& entries) {
 }
 
 int ExtractIso(ArchiveToolState& state, const std::string& imagePath, const std::string& outputFolder) {
+    state.Problem.clear();
+    int exitCode = -1;
+    ErrorLineConsumer errors;
     ToolRunSpec spec;
     spec.commandLine = ExtractCommandLine(ArchiveToolPath(), imagePath, outputFolder);
-    spec.mode = OutputMode::kDiscard;
     spec.archiveState = &state;
-    return ToolRunner::Run(spec) ? 1 : 0;
+    spec.exitCode = &exitCode;
+    if (!ToolRunner::Run(spec, &errors)) {
+        state.Problem = imagePath + ": the archive tool cannot be started (" + ArchiveToolPath() + ")";
+        return 0;
+    }
+    // A damaged or cut image is extracted as far as it goes; what came out is not the DVD.
+    if (exitCode != 0) {
+        state.Problem = ProblemOf(imagePath, exitCode, ArchiveToolErrors(errors.output()));
+        return 0;
+    }
+    return 1;
 }
 
 }  // namespace orvalis::media

@@ -1,5 +1,6 @@
 #include "media/ToolRunner.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +68,15 @@ void CopyAsItComes(platform::ChildProcess& child, OutputMode mode, int sink, Arc
     }
 }
 
+// Waits for the tool to end when its exit code was asked for, and stores it.
+void StoreExitCode(platform::ChildProcess& child, int* exitCode) {
+    if (!exitCode) return;
+    while (!child.WaitForExit(ToolRunner::kExitCheckInterval)) {
+    }
+    const int status = child.RawStatus();
+    *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
 }  // namespace
 
 bool ToolRunner::Run(const ToolRunSpec& spec, ChunkConsumer* consumer) {
@@ -77,7 +87,11 @@ bool ToolRunner::Run(const ToolRunSpec& spec, ChunkConsumer* consumer) {
     platform::UniqueFd sink;
     if (spec.mode == OutputMode::kFileSink) {
         sink.Reset(spec.openFileSink ? spec.openFileSink() : -1);
-        if (!sink) return true;  // the tool ran; its output has nowhere to go
+        if (!sink) {
+            // The tool ran; its output has nowhere to go, so its work does not count.
+            if (spec.exitCode) *spec.exitCode = -1;
+            return true;
+        }
     }
     ArchiveToolState fallbackState(kMaxRead);
     ArchiveToolState* state = spec.archiveState ? spec.archiveState : &fallbackState;
@@ -86,6 +100,7 @@ bool ToolRunner::Run(const ToolRunSpec& spec, ChunkConsumer* consumer) {
         // The end of the output is usually the end of the tool: reap it here when it is.
         child.WaitForExit(kExitCheckInterval);
         child.ClosePipes();
+        StoreExitCode(child, spec.exitCode);
         return true;
     }
 
@@ -142,6 +157,7 @@ bool ToolRunner::Run(const ToolRunSpec& spec, ChunkConsumer* consumer) {
     // A child that is still running (its output was abandoned) goes on by itself; the
     // process object hands it to a waiter that reaps it when it ends.
     child.ClosePipes();
+    StoreExitCode(child, spec.exitCode);
     return true;
 }
 

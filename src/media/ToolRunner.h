@@ -57,6 +57,10 @@ struct ToolRunSpec {
     std::chrono::milliseconds quitGrace{10000};
     // kFileSink and kDiscard: how the output is waited for.
     ReadPace pace = ReadPace::kPolled;
+    // When given, the run waits for the tool to end and stores its exit code here (128 plus
+    // the signal's number for a tool that a signal ended). For tools that end with their
+    // output, whose exit code tells whether their work was done.
+    int* exitCode = nullptr;
 };
 
 // Runs one external tool as a child with piped input and output and watches it on the

@@ -1,14 +1,16 @@
 #include "media/Transcode.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <vector>
 
 #include "media/ClockTime.h"
-#include "media/FolderEntries.h"
 #include "media/ProgressChunkConsumer.h"
 #include "media/ToolLocations.h"
 #include "media/ToolOutput.h"
 #include "media/ToolRunner.h"
-#include "media/WorkFolder.h"
+#include "platform/FileSystem.h"
 #include "platform/LocalTime.h"
 #include "platform/Paths.h"
 #include "platform/process/CommandLine.h"
@@ -36,16 +38,19 @@ public:
             duration_ = std::string(*duration);
         }
         if (duration_.empty()) return true;
+        if (text.find("Video:") != std::string_view::npos) sawVideo_ = true;
         if (auto size = FrameSizeOfVideoLine(text)) project_.FrameSize = std::string(*size);
         if (project_.FrameRate == 0) project_.FrameRate = FrameRateOfVideoLine(text).value_or(0);
         return true;
     }
     ResultCode CurrentResult() const override { return kOk; }
     const std::string& duration() const { return duration_; }
+    bool sawVideo() const { return sawVideo_; }
 
 private:
     DiscProject& project_;
     std::string duration_;
+    bool sawVideo_ = false;
 };
 
 class TranscodeConsumer : public TranscoderProgressConsumer {
@@ -106,11 +111,12 @@ std::string TimeStampedPath(const std::string& folder, const std::string& suffix
     return platform::JoinPath(folder, name + suffix);
 }
 
-std::string ProbeVideo(DiscProject& project, const std::string& videoPath) {
+std::string ProbeVideo(DiscProject& project, const std::string& videoPath, bool* isVideo) {
     ProbeConsumer consumer(project);
     ToolRunSpec spec;
     spec.commandLine = ProbeCommandLine(TranscoderPath(), videoPath);
-    ToolRunner::Run(spec, &consumer);
+    const bool ran = ToolRunner::Run(spec, &consumer);
+    if (isVideo) *isVideo = ran && !consumer.duration().empty() && consumer.sawVideo();
     return consumer.duration();
 }
 
@@ -127,34 +133,51 @@ ResultCode TranscodeOneVideo(ProgressSink& sink, DiscProject& project, const std
     return consumer.CurrentResult();
 }
 
-void ClearWorkFolder(const std::string& folder) {
-    // An empty path would mean the current folder; there is nothing of ours to clear there.
-    if (folder.empty()) return;
-    for (const char* sub : {"", "VIDEO_TS", "AUDIO_TS"}) {
-        DeleteFilesIn(*sub ? platform::JoinPath(folder, sub) : folder);
-    }
-}
-
-ResultCode TranscodeForDvd(DiscProject& project, ProgressSink& sink) {
+ResultCode TranscodeForDvd(DiscProject& project, ProgressSink& sink, std::string* problem) {
     project.TotalDuration = 0;
-    project.WorkFolderPath = WorkFolder();
-    if (project.WorkFolderPath.empty()) return kCannotSetUp;
-    ClearWorkFolder(project.WorkFolderPath);
     project.TranscodedFiles.clear();
     project.TranscodedSeconds.clear();
-
-    const size_t count = project.Items.size();
-    if (count > 0) project.ProgressShare = static_cast<int32_t>(100 / count);
-    ResultCode result = kOk;
-    for (size_t k = 0; k < count; ++k) {
-        const std::string path = project.Items[k].path;
-        project.ProgressBase = project.ProgressShare * static_cast<int32_t>(k);
-        const int64_t seconds = ParseClockTime(ProbeVideo(project, path));
-        project.TotalDuration += static_cast<uint64_t>(seconds);
-        result = TranscodeOneVideo(sink, project, path, static_cast<uint64_t>(seconds));
-        if (result == kJobCancelled) return kJobCancelled;
+    // The work folder is the job's own; without one there is nowhere to write.
+    if (project.WorkFolderPath.empty()) return kCannotSetUp;
+    if (access(TranscoderPath().c_str(), X_OK) != 0) {
+        if (problem) *problem = TranscoderPath() + ": the transcoder cannot be started";
+        return kCannotSetUp;
     }
-    return result;
+
+    // Every video is probed before the first is transcoded: an input that is not a video
+    // is named now, not after an hour of transcoding the others.
+    const size_t count = project.Items.size();
+    std::vector<int64_t> seconds(count);
+    std::vector<std::string> frameSizes(count);
+    for (size_t k = 0; k < count; ++k) {
+        const std::string& path = project.Items[k].path;
+        bool isVideo = false;
+        seconds[k] = ParseClockTime(ProbeVideo(project, path, &isVideo));
+        if (!isVideo) {
+            if (problem) *problem = path + ": not a video the transcoder can read";
+            return kInvalidInput;
+        }
+        frameSizes[k] = project.FrameSize;
+        project.TotalDuration += static_cast<uint64_t>(seconds[k]);
+    }
+
+    if (count > 0) project.ProgressShare = static_cast<int32_t>(100 / count);
+    for (size_t k = 0; k < count; ++k) {
+        const std::string& path = project.Items[k].path;
+        project.ProgressBase = project.ProgressShare * static_cast<int32_t>(k);
+        project.FrameSize = frameSizes[k];
+        const ResultCode result = TranscodeOneVideo(sink, project, path, static_cast<uint64_t>(seconds[k]));
+        if (result == kJobCancelled) return kJobCancelled;
+        // A video that did not go through would be missing from the DVD: the job stops here.
+        if (result != kOk) {
+            if (problem) {
+                *problem = path + (result == kCannotSetUp ? ": the transcoder cannot be started"
+                                                          : ": the transcoder could not convert it");
+            }
+            return result;
+        }
+    }
+    return kOk;
 }
 
 }  // namespace orvalis::media

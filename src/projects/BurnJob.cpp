@@ -1,14 +1,21 @@
 #include "projects/BurnJob.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 #include "disc/BurnProject.h"
 #include "disc/MediaChecks.h"
 #include "media/Authoring.h"
 #include "media/Transcode.h"
 #include "media/TvStandard.h"
+#include "media/WorkFolder.h"
 #include "platform/FileSystem.h"
 #include "platform/ShellOpen.h"
 
@@ -40,10 +47,30 @@ bool IsEmptyFolder(const std::string& folder) {
     return std::filesystem::is_directory(folder, error) && std::filesystem::is_empty(folder, error) && !error;
 }
 
-// Removes a folder that authoring left empty; one with content stays.
-void RemoveIfEmpty(const std::string& folder) {
+// Removes a folder this job made, with whatever a failed step left in it.
+void RemoveTree(const std::string& folder) {
     std::error_code error;
-    if (IsEmptyFolder(folder)) std::filesystem::remove(folder, error);
+    std::filesystem::remove_all(folder, error);
+}
+
+uint64_t SourceBytes(const media::DiscProject& project) {
+    uint64_t total = 0;
+    for (const media::ProjectItem& item : project.Items) total += item.size;
+    return total;
+}
+
+// Makes the job's dated folder in `folder`, as a folder of its own: when another job took
+// that name in the same millisecond, the clock is read again. The name, or nothing when no
+// folder can be made.
+std::optional<std::string> MakeDatedFolder(const std::string& folder, BurnJobHost& host) {
+    constexpr int kTries = 50;
+    for (int i = 0; i < kTries; ++i) {
+        const std::string name = DatedOutputName(host.Now());
+        if (mkdir((folder + name).c_str(), 0777) == 0) return name;
+        if (errno != EEXIST) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -78,33 +105,59 @@ BurnJobResult RunBurnJob(const BurnJob& job, BurnJobHost& host) {
     std::string datedName;
     std::string stepFolder;
 
+    // The DVD steps' work files: a folder of this job alone, removed with all it holds when
+    // the job ends, however it ends.
+    std::optional<media::JobWorkFolder> work;
+    struct WorkFolderOfProject {
+        media::DiscProject& project;
+        ~WorkFolderOfProject() {
+            project.WorkFolderPath.clear();
+            project.TranscodedFiles.clear();
+        }
+    } forgetWork{project};
+    // The dated folder, removed again with what the tool left in it when a DVD step fails.
+    bool madeStepFolder = false;
+    auto fail = [&](ResultCode result, std::string problem) {
+        if (madeStepFolder) RemoveTree(stepFolder);
+        out.result = result;
+        out.problem = std::move(problem);
+        out.resultPath.clear();
+        out.closeCode = kJobCloseStopped;
+        return out;
+    };
+
     if (dvdVideo) {
+        // What can be checked is checked before the long work.
+        const bool toFolder = mode == kJobSaveAsIso || mode == kJobSaveAsFolder;
+        std::string problem;
+        if (toFolder) {
+            if (ResultCode r = media::CheckOutputFolder(job.outputFolder, &problem); r != kOk) return fail(r, problem);
+        }
+        Result<media::JobWorkFolder> made =
+            media::JobWorkFolder::Make(media::WorkRoomFor(SourceBytes(project), media::kDvdWorkFactor));
+        if (!made) return fail(made.code(), made.message());
+        work.emplace(std::move(made).value());
+        project.WorkFolderPath = work->path();
+
         host.ShowStep(kStepTranscoding);
         project.Standard = media::ResolveTvStandard(job.standard, project.Items);
-        out.result = media::TranscodeForDvd(project, host);
-        if (out.result == kJobCancelled) {
-            out.closeCode = kJobCloseStopped;
-            return out;
-        }
+        out.result = media::TranscodeForDvd(project, host, &problem);
+        if (out.result != kOk) return fail(out.result, problem);
         host.ShowStep(kStepAuthoring);
-        datedName = DatedOutputName(host.Now());
-        if (mode == kJobSaveAsIso || mode == kJobSaveAsFolder) {
+        if (toFolder) {
+            std::optional<std::string> made = MakeDatedFolder(job.outputFolder, host);
+            if (!made) return fail(media::kOutputFolderDenied, job.outputFolder + ": no dated folder can be made in it");
+            datedName = *made;
             stepFolder = job.outputFolder + datedName;
-            if (!platform::IsFolder(stepFolder)) platform::CreateFolderPath(stepFolder);
+            madeStepFolder = true;
+        } else {
+            datedName = DatedOutputName(host.Now());
         }
-        if (mode == kJobBurnToDisc && !WaitForDiscWithRoom(job, host)) {
-            out.result = kInsertDiscRefused;
-            out.closeCode = kJobCloseStopped;
-            return out;
-        }
+        if (mode == kJobBurnToDisc && !WaitForDiscWithRoom(job, host)) return fail(kInsertDiscRefused, {});
         out.resultPath = stepFolder;
         out.result = media::AuthorDvdFolder(project, host, stepFolder);
         if (!stepFolder.empty() && out.result == kOk && IsEmptyFolder(stepFolder)) out.result = kAuthoringError;
-        if (out.result != kOk) {
-            if (!stepFolder.empty()) RemoveIfEmpty(stepFolder);
-            out.closeCode = kJobCloseStopped;
-            return out;
-        }
+        if (out.result != kOk) return fail(out.result, {});
     } else if (!WaitForDiscWithRoom(job, host)) {
         out.result = kInsertDiscRefused;
         out.closeCode = kJobCloseStopped;
@@ -122,10 +175,8 @@ BurnJobResult RunBurnJob(const BurnJob& job, BurnJobHost& host) {
         out.result = disc::RevereRezFromFolder(&host, stepFolder, job.fileSystem, out.resultPath);
     }
 
-    if (out.result == kJobCancelled) {
-        out.closeCode = kJobCloseStopped;
-        return out;
-    }
+    // A cancelled image leaves no DVD folder either: the person stopped the whole job.
+    if (out.result == kJobCancelled) return fail(kJobCancelled, {});
     if (!out.resultPath.empty()) host.OpenFolder(mode == kJobSaveAsIso ? job.outputFolder : out.resultPath);
     out.closeCode = kJobCloseDone;
     return out;

@@ -47,6 +47,9 @@ struct BurnJobResult {
     ResultCode result = kOk;
     std::string resultPath;  // empty for a burn; the ISO file (mode 2) or the DVD folder (mode 3)
     int closeCode = kJobCloseDone;
+    // A failure in words, naming the file or folder it concerns; empty when the result says
+    // all there is to say.
+    std::string problem;
 };
 
 // Whoever runs a job: its progress (UpdateProgress answers kJobCancelled after a confirmed

@@ -92,6 +92,7 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     // DVD to video
     {"Messages", "MSG0206", "conversion: nothing loaded"},
     {"Messages", "MSG0613", "listing: source without VIDEO_TS"},
+    {"Messages", "MSG0650", "listing: a file the archive tool cannot read as an image"},
     {"Messages", "MSG0614", "conversion failed or cancelled"},
     // Files given when the program starts
     {"Messages", "MissingPaths", "files given at start: those not found"},

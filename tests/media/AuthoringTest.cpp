@@ -83,6 +83,8 @@ TEST_F(AuthoringTest, TranscodedVideosBecomeADvdFolder) {
     DiscProject project;
     project.Kind = DiscProject::kDvdVideo;
     project.Items = {{0, 0, MakeVideo("one.mp4", 1.0, "720x480")}, {0, 0, MakeVideo("two.mp4", 1.0, "720x480")}};
+    project.WorkFolderPath = Path("work");
+    platform::CreateFolderPath(project.WorkFolderPath);
     RecordingSink sink;
     ASSERT_EQ(TranscodeForDvd(project, sink), kOk);
     const std::string out = Path("my \"DVD\" folder");
@@ -92,7 +94,7 @@ TEST_F(AuthoringTest, TranscodedVideosBecomeADvdFolder) {
     ASSERT_EQ(AuthorDvdFolder(project, sink, out), kOk);
     EXPECT_EQ(Listing(ProgramPath("")), programBefore);
 
-    const std::string control = AuthoringControlPath();
+    const std::string control = AuthoringControlPath(project.WorkFolderPath);
     EXPECT_EQ(DestOf(control), out);
     EXPECT_EQ(VobFiles(control), project.TranscodedFiles);
     for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP", "VTS_01_1.VOB"}) {
@@ -113,6 +115,7 @@ TEST_F(AuthoringTest, TranscodedVideosBecomeADvdFolder) {
 TEST_F(AuthoringTest, ToolErrorsMissingToolAndATemplateWithoutPgc) {
     DiscProject project;
     project.WorkFolderPath = Path("work");
+    platform::CreateFolderPath(project.WorkFolderPath);
     project.TranscodedFiles = {Path("no such video.mpg")};
     RecordingSink sink;
     // The tool cannot open the video: it says "ERR:".
@@ -124,8 +127,8 @@ TEST_F(AuthoringTest, ToolErrorsMissingToolAndATemplateWithoutPgc) {
                 "<dvdauthor dest=\"\"><vmgm/><titleset><titles><video format=\"ntsc\"/></titles>"
                 "</titleset></dvdauthor>");
     EXPECT_EQ(AuthorDvdFolder(project, sink, Path("out")), kAuthoringError);
-    EXPECT_TRUE(VobFiles(AuthoringControlPath()).empty());
-    EXPECT_EQ(DestOf(AuthoringControlPath()), Path("out"));
+    EXPECT_TRUE(VobFiles(AuthoringControlPath(project.WorkFolderPath)).empty());
+    EXPECT_EQ(DestOf(AuthoringControlPath(project.WorkFolderPath)), Path("out"));
 
     std::filesystem::remove(ProgramPath("DLL/tool2"));
     EXPECT_EQ(AuthorDvdFolder(project, sink, Path("out")), kCannotSetUp);
@@ -136,6 +139,7 @@ TEST_F(AuthoringTest, PositionIsMeasuredAgainstTheTotalAndCancelTerminates) {
     Script(ProgramPath("DLL/tool2"), "echo 'STAT: VOBU 1 at 0MB, 1 PGCS, 00:00:03'\n");
     DiscProject project;
     project.WorkFolderPath = Path("work");
+    platform::CreateFolderPath(project.WorkFolderPath);
     project.TotalDuration = 0;
     RecordingSink sink;
     EXPECT_EQ(AuthorDvdFolder(project, sink, ""), kOk);
@@ -143,7 +147,7 @@ TEST_F(AuthoringTest, PositionIsMeasuredAgainstTheTotalAndCancelTerminates) {
     EXPECT_EQ(sink.reports(), (std::vector<int32_t>{300, 100}));  // not capped, then done
     ASSERT_EQ(project.AuthoredFolders.size(), 2u);
     EXPECT_EQ(project.AuthoredFolders[0].path, Path("work") + "/AUDIO_TS");
-    EXPECT_EQ(DestOf(AuthoringControlPath()), Path("work"));
+    EXPECT_EQ(DestOf(AuthoringControlPath(project.WorkFolderPath)), Path("work"));
 
     Script(ProgramPath("DLL/tool2"), "echo 'PGCS, 00:00:01'; exec sleep 60\n");
     project.AuthoredFolders.clear();

@@ -1,5 +1,7 @@
 #include "media/DvdToVideo.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "MediaTestSupport.h"
@@ -80,9 +82,6 @@ TEST_F(DvdToVideoTest, AnImageIsExtractedIntoTheWorkFolderAndConverted) {
     const std::string image = Path("dvd.iso");
     auto r = orvalis::testing::RunCommand("genisoimage -quiet -udf -o '" + image + "' '" + dvd + "' 2>&1");
     ASSERT_EQ(r.status, 0) << r.output;
-    // Title files of an earlier image must not be joined in.
-    root_.Write(std::filesystem::relative(WorkFolder(), root_.path()).string() + "/VIDEO_TS/VTS_09_1.VOB", "old");
-
     ArchiveToolState state;
     RecordingSink sink;
     std::string output;
@@ -92,10 +91,52 @@ TEST_F(DvdToVideoTest, AnImageIsExtractedIntoTheWorkFolderAndConverted) {
     EXPECT_EQ(facts.videoCodec, "h264");
     EXPECT_EQ(facts.audioCodec, "aac");
     EXPECT_NEAR(facts.duration, 2.0, 0.5);
-    EXPECT_FALSE(platform::PathExists(WorkFolder() + "/VIDEO_TS/VTS_09_1.VOB"));
+    // The extracted image went with the job's work folder; only the video is left.
+    const std::string places = platform::AppCacheFolder() + "/Tessaly_tmp_backup";
+    EXPECT_TRUE(platform::ListFolder(places).empty());
+    EXPECT_EQ(platform::ListFolder(Path("out")).size(), 1u);
 
-    std::string junk = root_.Write("junk.iso", std::string(50000, 'j'));
-    EXPECT_EQ(ConvertIsoToVideo(junk, Path("out"), state, "MP4", sink), -1);
+    // Neither random bytes nor the first megabyte of a good image are converted: the archive
+    // tool's own words name what is wrong, and nothing is left anywhere.
+    const std::string junk = root_.Write("junk.iso", std::string(50000, 'j'));
+    const std::string cut = Path("cut.iso");
+    std::filesystem::copy_file(image, cut);
+    ASSERT_EQ(truncate(cut.c_str(), static_cast<off_t>(std::filesystem::file_size(image) / 2)), 0);
+    struct Case {
+        std::string image;
+        std::string words;
+    } cases[] = {{junk, "Cannot open the file as archive"}, {cut, ""}};
+    for (const Case& c : cases) {
+        std::string problem;
+        EXPECT_EQ(ConvertIsoToVideo(c.image, Path("out"), state, "MP4", sink, nullptr, &problem), -1) << c.image;
+        EXPECT_EQ(problem.rfind(c.image + ": not a readable disc image (", 0), 0u) << problem;
+        EXPECT_NE(problem.find(c.words), std::string::npos) << problem;
+        EXPECT_TRUE(platform::ListFolder(places).empty());
+        EXPECT_EQ(platform::ListFolder(Path("out")).size(), 1u);
+    }
+}
+
+TEST_F(DvdToVideoTest, AFailedConversionLeavesNoPartialVideo) {
+    // A transcoder that writes half a video and fails: the video is never at the output's
+    // name, and its partial file is removed.
+    FakeTranscoder(
+        "if [ $# -le 2 ]; then echo '  Duration: 00:00:10.00, start: 0'; exit 0; fi\n"
+        "for last; do :; done\n"
+        "echo half > \"$last\"; echo 'time=00:00:05.00 bitrate=1'; echo 'Invalid data found'\n");
+    root_.Write("d/VIDEO_TS/VTS_01_1.VOB", "x");
+    platform::CreateFolderPath(Path("out"));
+    RecordingSink sink;
+    std::string output;
+    std::string problem;
+    EXPECT_EQ(ConvertDvdFolderToVideo("MP4", sink, Path("d"), Path("out"), &output, &problem), kInvalidInput);
+    EXPECT_TRUE(platform::ListFolder(Path("out")).empty());
+    EXPECT_EQ(problem, Path("d") + ": the transcoder could not convert this DVD");
+
+    // An output folder that cannot take the video is found before any work.
+    std::string missing;
+    EXPECT_EQ(ConvertDvdFolderToVideo("MP4", sink, Path("d"), Path("nowhere"), nullptr, &missing),
+              kOutputFolderMissing);
+    EXPECT_EQ(missing, Path("nowhere") + ": the output folder does not exist");
 }
 
 TEST_F(DvdToVideoTest, CancelStopsTheTranscoderAndLeavesNoOutput) {
@@ -130,11 +171,9 @@ TEST_F(DvdToVideoTest, FailuresAreNeverReportedAsSuccess) {
     RecordingSink sink;
     EXPECT_EQ(ConvertDvdFolderToVideo("MP4", sink, Path("empty"), Path("out"), nullptr), kCannotSetUp);
     root_.Write("d/VIDEO_TS/VTS_01_1.VOB", "x");
-    // The output folder does not exist: the transcoder cannot write and says so in its own
-    // words, without the invalid-data marker.
-    std::string output;
-    EXPECT_EQ(ConvertDvdFolderToVideo("MP4", sink, Path("d"), Path("no such folder"), &output), kInvalidInput);
-    EXPECT_FALSE(platform::PathExists(output));
+    // An output folder that is not there is found before the transcoder runs.
+    EXPECT_EQ(ConvertDvdFolderToVideo("MP4", sink, Path("d"), Path("no such folder")), kOutputFolderMissing);
+    platform::CreateFolderPath(Path("out"));
     platform::DeleteFile(TranscoderPath());
     EXPECT_EQ(ConvertDvdFolderToVideo("MP4", sink, Path("d"), Path("out"), nullptr), kCannotSetUp);
     // A tool that stays silent for a while still hears a cancel through a repeated report,

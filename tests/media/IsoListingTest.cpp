@@ -1,5 +1,7 @@
 #include "media/IsoListing.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,7 +136,22 @@ TEST_F(IsoListingTest, ListsAnImageOnceAndThenOnlyReadsTheListing) {
     EXPECT_EQ(ListIsoFolder(fresh, "/", root_.Write("other.iso", "x"), again), -1);
     EXPECT_EQ(fresh.Listed, 0);
     EXPECT_TRUE(again.empty());
-    EXPECT_TRUE(platform::PathExists(ListingFilePath()));
+    EXPECT_NE(fresh.Problem.find("the archive tool cannot be started"), std::string::npos) << fresh.Problem;
+    // Each record lists into a file of its own, which goes with it.
+    const std::string listing = ListingFilePath(state);
+    EXPECT_TRUE(platform::PathExists(listing));
+    EXPECT_TRUE(ListingFilePath(fresh).empty());
+    std::string otherListing;
+    {
+        ArchiveToolState other;
+        std::filesystem::create_symlink(orvalis::testing::BinDir() + "/extract", ProgramPath("extract"));
+        ASSERT_EQ(ListIsoToFile(other, image), 1);
+        otherListing = ListingFilePath(other);
+        EXPECT_NE(otherListing, listing);
+        EXPECT_EQ(platform::FolderOf(otherListing), platform::AppCacheFolder() + "/");
+        EXPECT_TRUE(platform::PathExists(otherListing));
+    }
+    EXPECT_FALSE(platform::PathExists(otherListing));
 }
 
 // A listing file of many megabytes is read in blocks: lines that cross a block, CR LF ends,
@@ -152,12 +169,11 @@ TEST_F(IsoListingTest, ALongListingFileReadsAsItsText) {
     const std::string ending = Line(false, 9, 9, "DIR7/last");
     ASSERT_GT(listing.size(), 2u << 20);
     for (const std::string& text : {listing + ending, listing + ending + "\n" + kSeparator + "\nsummary\n"}) {
-        root_.Write("cache/Orvalis/extractiso.tmp", text);
-        ASSERT_EQ(ListingFilePath(), Path("cache/Orvalis/extractiso.tmp"));
+        const std::string file = root_.Write("listing.tmp", text);
         for (const std::string folder : {"/", "DIR7/", "dir39/"}) {
             SCOPED_TRACE(folder);
             std::vector<IsoEntry> fromFile;
-            ASSERT_TRUE(ParseIsoListing(folder, fromFile));
+            ASSERT_TRUE(ParseIsoListing(file, folder, fromFile));
             const std::vector<IsoEntry> fromText = Parse(text, folder);
             EXPECT_EQ(Names(fromFile), Names(fromText));
             EXPECT_GE(fromFile.size(), 40u);
@@ -165,12 +181,42 @@ TEST_F(IsoListingTest, ALongListingFileReadsAsItsText) {
     }
 }
 
-TEST_F(IsoListingTest, AnUnreadableImageListsNoEntries) {
-    std::string junk = root_.Write("junk.iso", std::string(100000, 'j'));
-    ArchiveToolState state;
-    std::vector<IsoEntry> entries;
-    EXPECT_EQ(ListIsoFolder(state, "/", junk, entries), 0);
-    EXPECT_TRUE(entries.empty());
+TEST_F(IsoListingTest, AFileThatIsNotAWholeImageIsAnErrorNamingIt) {
+    const std::string image = MakeImage();
+    const std::string cut = Path("cut.iso");
+    std::filesystem::copy_file(image, cut);
+    ASSERT_EQ(truncate(cut.c_str(), 300000), 0);  // the start of the image, not its end
+    const std::string video = Path("clip.mp4");
+    ASSERT_EQ(orvalis::testing::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=duration=1 " +
+                                           orvalis::testing::ShellWord(video)).status, 0);
+    struct Case {
+        std::string file;
+        std::string words;  // what the archive tool says of it
+    } cases[] = {
+        {root_.Write("junk.iso", std::string(100000, 'j')), "Cannot open the file as archive"},
+        {root_.Write("empty.iso", ""), "Cannot open the file as archive"},
+        {video, "Cannot open the file as archive"},
+        {cut, "Cannot open the file as archive"},
+    };
+    for (const Case& c : cases) {
+        ArchiveToolState state;
+        std::vector<IsoEntry> entries;
+        EXPECT_EQ(ListIsoFolder(state, "/", c.file, entries), -1) << c.file;
+        EXPECT_EQ(state.Listed, 0);
+        EXPECT_TRUE(entries.empty());
+        EXPECT_EQ(state.Problem.rfind(c.file + ": not a readable disc image (", 0), 0u) << state.Problem;
+        EXPECT_NE(state.Problem.find(c.words), std::string::npos) << state.Problem;
+    }
+    // The tool's error lines as it prints them: a single error, and a block of them.
+    EXPECT_EQ(ArchiveToolErrors("7-Zip\n\nERROR: a.iso : Cannot open the file as archive\n\nErrors: 1\n"),
+              "a.iso : Cannot open the file as archive");
+    EXPECT_EQ(ArchiveToolErrors("ERROR: a.iso\nCannot open the file as archive\n\n\nFiles: 0\n"),
+              "a.iso; Cannot open the file as archive");
+    EXPECT_EQ(ArchiveToolErrors("ERRORS:\r\nHeaders Error\r\nUnexpected end of archive\r\nPhysical Size = 2469888\r\n"
+                                "\r\n----\nERRORS:\n"
+                                "Headers Error\n\nERROR: Data Error : V/x.VOB\n"),
+              "Headers Error; Unexpected end of archive; Data Error : V/x.VOB");
+    EXPECT_EQ(ArchiveToolErrors("Everything is Ok\n"), "");
 }
 
 TEST_F(IsoListingTest, ListsAFolderOnDisk) {
@@ -205,4 +251,5 @@ TEST_F(IsoListingTest, ExtractsTheWholeImageRenamingClashes) {
 
     std::filesystem::remove(ProgramPath("extract"));
     EXPECT_EQ(ExtractIso(state, image, out), 0);
+    EXPECT_NE(state.Problem.find(image + ": the archive tool cannot be started"), std::string::npos) << state.Problem;
 }

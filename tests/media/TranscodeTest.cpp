@@ -23,6 +23,8 @@ protected:
         DiscProject project;
         project.Kind = DiscProject::kDvdVideo;
         for (const std::string& v : videos) project.Items.push_back({0, 0, v});
+        project.WorkFolderPath = Path("work");
+        platform::CreateFolderPath(project.WorkFolderPath);
         return project;
     }
 };
@@ -91,7 +93,6 @@ TEST_F(TranscodeTest, TwoVideosTakeHalfTheProgressEach) {
     EXPECT_EQ(project.ProgressShare, 50);
     EXPECT_EQ(project.ProgressBase, 50);
     EXPECT_EQ(project.TotalDuration, 4u);  // 2 + 2 whole seconds
-    EXPECT_EQ(project.WorkFolderPath, WorkFolder());
     ASSERT_EQ(project.TranscodedFiles.size(), 2u);
     for (const std::string& file : project.TranscodedFiles) {
         EXPECT_EQ(platform::FolderOf(file), project.WorkFolderPath + "/");
@@ -118,21 +119,27 @@ TEST_F(TranscodeTest, CancelStopsTheTranscoderAndLeavesTheLaterVideosAlone) {
     EXPECT_LT(Ffprobe(project.TranscodedFiles[0]).duration, 25.0);
 }
 
-TEST_F(TranscodeTest, AnEmptyProjectOnlyClearsTheWorkFolder) {
-    const std::string work = WorkFolder();
-    ASSERT_FALSE(work.empty());
-    root_.Write(std::filesystem::relative(work, root_.path()).string() + "/old.mpg", "x");
-    root_.Write(std::filesystem::relative(work, root_.path()).string() + "/VIDEO_TS/VTS_01_1.VOB", "x");
-    root_.Write(std::filesystem::relative(work, root_.path()).string() + "/keep/inner.txt", "x");
-    DiscProject project = ProjectOf({});
-    project.TranscodedFiles = {"stale"};
+TEST_F(TranscodeTest, EveryVideoIsProbedBeforeAnyIsTranscoded) {
+    // A file that is not a video, after a good one: named before the good one is touched.
+    const std::string good = MakeVideo("good.mp4", 1.0);
+    const std::string noise = root_.Write("noise.mp4", std::string(20000, '\x5a'));
+    const std::string sound = Path("sound.m4a");
+    ASSERT_EQ(orvalis::testing::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=1 " +
+                                           orvalis::testing::ShellWord(sound)).status, 0);
+    for (const std::string& bad : {noise, sound}) {
+        DiscProject project = ProjectOf({good, bad});
+        RecordingSink sink;
+        std::string problem;
+        EXPECT_EQ(TranscodeForDvd(project, sink, &problem), kInvalidInput) << bad;
+        EXPECT_EQ(problem, bad + ": not a video the transcoder can read");
+        EXPECT_TRUE(project.TranscodedFiles.empty());
+        EXPECT_TRUE(platform::ListFolder(project.WorkFolderPath).empty());
+    }
+    // Without a work folder of its own the job writes nothing anywhere.
+    DiscProject homeless = ProjectOf({good});
+    homeless.WorkFolderPath.clear();
     RecordingSink sink;
-    EXPECT_EQ(TranscodeForDvd(project, sink), kOk);
-    EXPECT_TRUE(project.TranscodedFiles.empty());
-    EXPECT_EQ(project.ProgressShare, 100);
-    EXPECT_FALSE(platform::PathExists(work + "/old.mpg"));
-    EXPECT_FALSE(platform::PathExists(work + "/VIDEO_TS/VTS_01_1.VOB"));
-    EXPECT_TRUE(platform::PathExists(work + "/keep/inner.txt"));
+    EXPECT_EQ(TranscodeForDvd(homeless, sink), kCannotSetUp);
 }
 
 TEST_F(TranscodeTest, StagingMakesAMissingCacheFolderAndCopiesTheToolWithItsRunBits) {
@@ -148,25 +155,15 @@ TEST_F(TranscodeTest, StagingMakesAMissingCacheFolderAndCopiesTheToolWithItsRunB
     EXPECT_NE(ProbeVideo(project, MakeVideo("v.mp4", 1.0)), "");
 }
 
-TEST_F(TranscodeTest, AMissingTranscoderGives87ForEveryVideo) {
+TEST_F(TranscodeTest, AMissingTranscoderGives87BeforeAnything) {
     platform::DeleteFile(TranscoderPath());
     DiscProject project = ProjectOf({Path("a.mp4"), Path("b.mp4")});
     RecordingSink sink;
-    EXPECT_EQ(TranscodeForDvd(project, sink), kCannotSetUp);
-    EXPECT_EQ(project.TranscodedFiles.size(), 2u);
+    std::string problem;
+    EXPECT_EQ(TranscodeForDvd(project, sink, &problem), kCannotSetUp);
+    EXPECT_EQ(problem, TranscoderPath() + ": the transcoder cannot be started");
+    EXPECT_TRUE(project.TranscodedFiles.empty());
     EXPECT_EQ(project.TotalDuration, 0u);
-}
-
-TEST_F(TranscodeTest, AnUnreadableVideoGivesOneAndTheNextStillRuns) {
-    std::string junk = root_.Write("junk.mp4", std::string(4096, 'z'));
-    DiscProject project = ProjectOf({junk, MakeVideo("ok.mp4", 1.0)});
-    RecordingSink sink;
-    EXPECT_EQ(TranscodeForDvd(project, sink), kOk);  // the last video's result
-    ASSERT_EQ(project.TranscodedFiles.size(), 2u);
-    EXPECT_EQ(Ffprobe(project.TranscodedFiles[1]).videoCodec, "mpeg2video");
-
-    DiscProject single = ProjectOf({junk});
-    EXPECT_EQ(TranscodeForDvd(single, sink), kInvalidInput);
 }
 
 TEST_F(TranscodeTest, ASilentTranscoderCanStillBeCancelled) {

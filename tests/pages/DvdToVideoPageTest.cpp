@@ -275,18 +275,23 @@ TEST_F(DvdToVideoPageTest, ASourceThatIsNoDvdIsReportedAndTheListIsKept) {
         const char* what;
         std::string path;
         bool folder;
+        std::string message;
     };
     work.Write("photos/a.jpg", "jpeg");
+    const std::string damaged = work.Write("damaged.iso", std::string(200000, '\x5a'));
     const Case cases[] = {
-        {"a folder of photos", work / "photos", true},
-        {"a damaged image", work.Write("damaged.iso", std::string(200000, '\x5a')), false},
+        {"a folder of photos", work / "photos", true, Msg("MSG0613")},
+        // A file the archive tool cannot read is named, with the tool's own words.
+        {"a damaged image", damaged, false,
+         Msg("MSG0650") + "\n" + damaged + ": not a readable disc image (" + damaged +
+             " : Cannot open the file as archive)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host.ClearRecords();
         Load(c.path, c.folder, "okbtn");
         ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_EQ(Boxes()[0]->Text("message"), Msg("MSG0613"));
+        EXPECT_EQ(Boxes()[0]->Text("message"), c.message);
         EXPECT_EQ(Boxes()[0]->Text("title"), Msg("MSG0503"));
         EXPECT_EQ(Boxes()[0]->size.cx, 370);
         EXPECT_EQ(Boxes()[0]->size.cy, 170);
@@ -302,9 +307,11 @@ TEST_F(DvdToVideoPageTest, ASourceThatIsNoDvdIsReportedAndTheListIsKept) {
     EXPECT_EQ(Boxes().size(), 1u);
     std::filesystem::remove(program / "extract");
     host.ClearRecords();
-    Load(MakeImage(dvdFolder, "second.iso"), false, "okbtn");
+    const std::string second = MakeImage(dvdFolder, "second.iso");
+    Load(second, false, "okbtn");
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0]->Text("message"), Msg("MSG0613"));
+    EXPECT_EQ(Boxes()[0]->Text("message"),
+              Msg("MSG0650") + "\n" + second + ": the archive tool cannot be started (" + (program / "extract") + ")");
     EXPECT_EQ(Node(0)->GetCountChild(), 0);
 }
 
@@ -388,7 +395,8 @@ TEST_F(DvdToVideoPageTest, TheReportNamesWhatWasSelected) {
         EXPECT_EQ(job.state, Msg("NotCompleted"));
         EXPECT_EQ(job.errors, Msg("Error"));
         ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_EQ(Boxes()[0]->Text("message"), Msg("MSG0614"));
+        // The general message, then what went wrong with which source.
+        EXPECT_EQ(Boxes()[0]->Text("message"), Msg("MSG0614") + "\n" + folder + ": the transcoder could not convert this DVD");
         EXPECT_EQ(Boxes()[0]->size.cx, 380);
         EXPECT_TRUE(store->ReportFiles().empty());
         EXPECT_TRUE(FilesIn(work / "out").empty());
@@ -455,7 +463,12 @@ TEST_F(DvdToVideoPageTest, ACancelAnsweredNoGoesOnAndYesLeavesNoVideo) {
 
     // Once the video is being written, the person closes the window and is asked.
     auto closeMidway = [this, out](CHeadlessDriver& d, HWND) {
-        for (int i = 0; i < 600 && FilesIn(out).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The video is written under a hidden name until it is complete.
+        auto writing = [&out] {
+            std::error_code ec;
+            return std::filesystem::exists(out, ec) && !std::filesystem::is_empty(out, ec);
+        };
+        for (int i = 0; i < 600 && !writing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         d.Click("closebtn");
     };
     for (bool stop : {false, true}) {
@@ -473,7 +486,7 @@ TEST_F(DvdToVideoPageTest, ACancelAnsweredNoGoesOnAndYesLeavesNoVideo) {
         if (stop) {
             ASSERT_EQ(boxes.size(), 2u);
             EXPECT_EQ(boxes[1]->Text("message"), Msg("MSG0614"));
-            EXPECT_TRUE(FilesIn(out).empty());
+            EXPECT_TRUE(std::filesystem::is_empty(out));  // no partial file, hidden or not
             EXPECT_EQ(store->ReportFiles().size(), 1u);  // only the one before
             EXPECT_EQ(store->Job().state, Msg("NotCompleted"));
         } else {

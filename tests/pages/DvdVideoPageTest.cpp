@@ -203,6 +203,16 @@ TEST_F(DvdVideoPage, AFailedAuthoringShowsBothTextsOnTwoLinesAndWritesNoReport) 
     EXPECT_EQ(store->Job().objects, std::vector<std::string>{Message("MSG0615")});
 }
 
+TEST_F(DvdVideoPage, AFileThatIsNoVideoIsNamedInTheFailureBoxBeforeAnyTranscoding) {
+    const std::string noise = machine.dir().Write("noise.mp4", std::string(50000, '\x5a'));
+    Open(kPageDvdBurner);
+    AddFiles({video, noise});
+    Create("OptDVDT3", std::vector<std::string>{out}, {Watch, Ok});
+    EXPECT_THAT(TakeBoxes(), ElementsAre(Pair(kError, Message("MSG0615") + "\n" + noise +
+                                                          ": not a video the transcoder can read")));
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
 TEST_F(DvdVideoPage, ACancelWhileTranscodingEndsInTheFailureBox) {
     Open(kPageDvdBurner);
     AddFiles({video});

@@ -16,6 +16,8 @@
 #include "platform/recorders/RecorderResults.h"
 #include "projects/BurnJob.h"
 
+#include "media/WorkFolder.h"
+
 namespace orvalis::projects {
 namespace {
 
@@ -192,6 +194,9 @@ TEST_F(DvdVideoJob, SaveAsFolderOpensTheDatedFolderItself) {
     EXPECT_TRUE(platform::IsRegularFile(r.resultPath + "/VIDEO_TS/VIDEO_TS.IFO"));
     EXPECT_EQ(host.opened, std::vector<std::string>{r.resultPath});
     EXPECT_EQ(host.steps, (std::vector<std::string>{"MSG0620", "MSG0621"}));
+    // The transcoded files and the control file went with the job's work folder.
+    EXPECT_TRUE(platform::ListFolder(platform::AppCacheFolder() + "/Tessaly_tmp_backup").empty());
+    EXPECT_TRUE(project.WorkFolderPath.empty());
 }
 
 TEST_F(DvdVideoJob, ACancelWhileTranscodingStopsBeforeAuthoring) {
@@ -276,6 +281,31 @@ TEST_F(DvdVideoJob, ALongVideoGetsAChapterEveryFiveMinutes) {
     EXPECT_NEAR(dvd.chapterSeconds[1], 300, 1) << dvd.output;
     EXPECT_NEAR(dvd.chapterSeconds[2], 120, 1) << dvd.output;
     EXPECT_NEAR(dvd.chapterSeconds[3], 1, 0.5) << dvd.output;
+}
+
+TEST_F(DvdVideoJob, AFailedAuthoringRemovesTheDatedFolderWithWhatTheToolLeft) {
+    job.mode = kJobSaveAsFolder;
+    // An authoring tool that writes part of a title set into its destination, then fails.
+    Script(ProgramPath("DLL/tool2"),
+           "d=$(sed -n 's/.*dest=\"\\([^\"]*\\)\".*/\\1/p' \"$2\")\n"
+           "[ -n \"$d\" ] || exit 3; echo \"$d\" > " + orvalis::testing::ShellWord(Path("dest-seen")) + "\n"
+           "mkdir -p \"$d/VIDEO_TS\" \"$d/AUDIO_TS\"; echo part > \"$d/VIDEO_TS/VTS_01_1.VOB\"\n"
+           "echo 'ERR: no space left'\n");
+    BurnJobResult r = RunBurnJob(job, host);
+    EXPECT_EQ(r.result, kAuthoringError);
+    EXPECT_EQ(r.closeCode, kJobCloseStopped);
+    EXPECT_TRUE(r.resultPath.empty());
+    EXPECT_EQ(platform::ReadWholeFile(Path("dest-seen")).value_or(""), out + "/2024-03-05-14-07-09-042\n");
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    EXPECT_TRUE(platform::ListFolder(platform::AppCacheFolder() + "/Tessaly_tmp_backup").empty());
+
+    // An output folder that does not exist is found before anything is transcoded.
+    job.outputFolder = Path("nowhere");
+    host.steps.clear();
+    r = RunBurnJob(job, host);
+    EXPECT_EQ(r.result, media::kOutputFolderMissing);
+    EXPECT_EQ(r.problem, Path("nowhere") + ": the output folder does not exist");
+    EXPECT_TRUE(host.steps.empty());
 }
 
 // The length of the first title as libdvdread reads it (through lsdvd), in seconds; -1 when

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "media/IsoListing.h"
 #include "media/ToolLocations.h"
 #include "media/Transcode.h"
+#include "media/WorkFolder.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalTime.h"
 #include "platform/Paths.h"
@@ -45,6 +47,36 @@ const CommandRegistrar kProbe{kProbeInfo};
 const CommandRegistrar kDvdFolder{kDvdFolderInfo};
 const CommandRegistrar kList{kListInfo};
 const CommandRegistrar kToVideo{kToVideoInfo};
+
+// The output folder of a job, made when missing. A job that fails leaves no folder it made:
+// the levels this object created are removed again while they are empty.
+class OutputFolder {
+public:
+    explicit OutputFolder(std::string path) : path_(std::move(path)) {
+        for (std::string level = path_; !level.empty() && !platform::PathExists(level);) {
+            made_.push_back(level);
+            const size_t slash = level.find_last_of('/', level.size() > 1 ? level.size() - 2 : 0);
+            if (slash == std::string::npos || slash == 0) break;
+            level.resize(slash);
+        }
+    }
+    ~OutputFolder() {
+        if (kept_) return;
+        for (const std::string& level : made_) rmdir(level.c_str());  // deepest first
+    }
+    bool Make() { return platform::CreateFolderPath(path_); }
+    void Keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    std::vector<std::string> made_;
+    bool kept_ = false;
+};
+
+// A failure in words, naming its file, on a line before the job's failure line.
+void PrintProblem(const std::string& problem) {
+    if (!problem.empty()) std::fprintf(stderr, "orvalis-cli: %s\n", problem.c_str());
+}
 
 int RunProbe(const Arguments& args) {
     ParsedArguments parsed(args, {}, {});
@@ -81,7 +113,8 @@ int RunDvdFolder(const Arguments& args) {
         if (!platform::IsRegularFile(video)) return UsageError(kDvdFolderInfo, "no such file: " + video);
         project.Items.push_back({0, platform::FileSize(video).value_or(0), video});
     }
-    if (!platform::CreateFolderPath(out)) return JobFailed("making " + out, kCannotSetUp);
+    OutputFolder outFolder(out);
+    if (!outFolder.Make()) return JobFailed("making " + out, kCannotSetUp);
     media::PrepareTools();
 
     // The DVD-folder job of the disc page: transcoding, then authoring into a dated folder.
@@ -96,7 +129,11 @@ int RunDvdFolder(const Arguments& args) {
         TerminalJobHost host;
         outcome = projects::RunBurnJob(job, host);
     }
-    if (outcome.result != kOk) return JobFailed("dvd-folder", outcome.result);
+    if (outcome.result != kOk) {
+        PrintProblem(outcome.problem);
+        return JobFailed("dvd-folder", outcome.result);
+    }
+    outFolder.Keep();
     TellTvStandard(project.Standard);
     report.Fields().fileLocation = outcome.resultPath;
     report.Completed();
@@ -124,10 +161,10 @@ int RunList(const Arguments& args) {
     } else {
         platform::CreateFolderPath(platform::AppCacheFolder());
         media::ArchiveToolState state;
-        if (media::ListIsoFolder(state, folder, source, entries) != 0) {
-            return JobFailed("listing " + source, kCannotSetUp);
+        if (media::ListIsoFolder(state, folder, source, entries) != 0 || state.Listed == 0) {
+            PrintProblem(state.Problem);
+            return JobFailed("listing " + source, state.Problem.empty() ? kCannotSetUp : media::kImageUnreadable);
         }
-        if (state.Listed == 0) return JobFailed("listing " + source + " (the archive tool did not run)", kCannotSetUp);
     }
     for (const media::IsoEntry& e : entries) {
         std::printf("%s %14" PRId64 "  %-19s  %s%s\n", e.IsFolder ? "D" : "-", e.Size, e.DateTime.c_str(),
@@ -151,25 +188,32 @@ int RunToVideo(const Arguments& args) {
     const std::string out = parsed.Value("--out");
     if (out.empty()) return UsageError(kToVideoInfo, "--out DIR is needed");
     if (!platform::PathExists(source)) return UsageError(kToVideoInfo, "no such image or folder: " + source);
-    if (!platform::CreateFolderPath(out)) return JobFailed("making " + out, kCannotSetUp);
+    OutputFolder outFolder(out);
+    if (!outFolder.Make()) return JobFailed("making " + out, kCannotSetUp);
     media::PrepareTools();
 
     JobReportRecorder report(parsed.Has("--report"), ToVideoReport(out, source));
     std::string output;
+    std::string problem;
     ResultCode result;
     {
         TerminalProgress progress("Converting");
         if (platform::IsFolder(source)) {
-            result = media::ConvertDvdFolderToVideo(format, progress, source, out, &output);
+            result = media::ConvertDvdFolderToVideo(format, progress, source, out, &output, &problem);
         } else {
             media::ArchiveToolState state;
-            result = media::ConvertIsoToVideo(source, out, state, format, progress, &output);
+            result = media::ConvertIsoToVideo(source, out, state, format, progress, &output, &problem);
         }
     }
     if (result != kOk) {
-        if (CancelRequested()) result = kJobCancelled;
+        if (CancelRequested()) {
+            result = kJobCancelled;
+        } else {
+            PrintProblem(problem);
+        }
         return JobFailed("to-video", result);
     }
+    outFolder.Keep();
     report.Completed();
     std::printf("%s\n", output.c_str());
     return kExitOk;

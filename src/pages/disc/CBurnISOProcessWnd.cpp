@@ -55,6 +55,7 @@ void CBurnISOProcessWnd::OnWindowReady(TNotifyUI&) {
         const projects::BurnJobResult outcome = projects::RunBurnJob(Job, *this);
         ResultPath = outcome.resultPath;
         Result = outcome.result;
+        Problem = outcome.problem;
         DuiLib::PostMessage(hwnd, WM_CLOSE, static_cast<WPARAM>(outcome.closeCode), 0);
     }).detach();
 }

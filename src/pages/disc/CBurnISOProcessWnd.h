@@ -37,6 +37,7 @@ public:
     // What the job left, read by the page after the window has closed.
     std::string ResultPath;
     int32_t Result = kOk;
+    std::string Problem;  // a failure in words, naming its file; may be empty
 
     // The job's progress: 0, or kJobCancelled once the person confirmed a cancel. Waits
     // while the cancel question is open. Any thread.

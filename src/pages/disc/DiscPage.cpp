@@ -395,10 +395,12 @@ int32_t DiscPage::RunJobWindow(const projects::BurnJob& job, const char* actionK
     store.MarkStarted();
 
     int32_t result = kCannotSetUp;
+    jobProblem_.clear();
     if (created) {
         burner->RunModal();
         result = burner->Result;
         resultPath = burner->ResultPath;
+        jobProblem_ = burner->Problem;
         // An image or a DVD folder is where the job's output went.
         if (!resultPath.empty()) store.SetFileLocation(resultPath);
     }

@@ -144,6 +144,8 @@ private:
     Controls ctl_;
     int32_t kind_ = 0;
     reports::ReportStore* reportStore_ = nullptr;
+    // The last job's failure in words, naming its file (empty when there is nothing to add).
+    std::string jobProblem_;
 };
 
 }  // namespace orvalis::pages

@@ -127,6 +127,8 @@ bool DiscPage::OnBurnDvdVideo(TNotifyUI&) {
     // An authoring that failed says so on a second line.
     std::string text = Text(key);
     if (result == kAuthoringError) text += "\n" + Text("MSG0627");
+    // What went wrong, naming the video or folder.
+    if (!jobProblem_.empty()) text += "\n" + jobProblem_;
     shell::ShowMessageBox(shell::kBoxError, window_->GetHWND(), text, kFailureBoxWidth, kFailureBoxHeight);
     return true;
 }

@@ -52,9 +52,11 @@ struct CExtractISOProcessWnd::Job : ProgressSink {
     std::string progressText;  // MSG0201
     std::string doneText;      // MSG0402
     std::string notDvdText;    // MSG0613
+    std::string unreadableText;  // MSG0650
 
     std::vector<media::IsoEntry> entries;
     std::string outputPath;
+    std::string problem;
 
     ResultCode UpdateProgress(int32_t percent) override {
         std::lock_guard guard(lock);
@@ -74,11 +76,12 @@ struct CExtractISOProcessWnd::Job : ProgressSink {
 
     void RunListing() {
         std::vector<media::IsoEntry> found;
+        std::string unreadable;
         if (platform::IsFolder(source)) {
             const std::string folder = relative.size() == 1 ? source : platform::JoinPath(source, relative);
             media::ListDiskFolder(folder, found);
         } else if (listingState) {
-            media::ListIsoFolder(*listingState, relative, source, found);
+            if (media::ListIsoFolder(*listingState, relative, source, found) != 0) unreadable = listingState->Problem;
         }
         // Only the root is checked: a DVD has its VIDEO_TS folder there.
         bool accepted = relative.size() != 1;
@@ -96,7 +99,8 @@ struct CExtractISOProcessWnd::Job : ProgressSink {
         }
         if (!accepted && !cancelled) {
             const HWND owner = hwnd;
-            const std::string text = notDvdText;
+            // A file the archive tool cannot read whole is named, with the tool's words.
+            const std::string text = unreadable.empty() ? notDvdText : unreadableText + "\n" + unreadable;
             ::DuiLib::InvokeTask(hwnd, [owner, text] { shell::ShowMessageBox(shell::kBoxInformation, owner, text, kBoxWidth, kBoxHeight); });
         }
         ::DuiLib::PostMessage(hwnd, WM_CLOSE, result, 0);
@@ -108,9 +112,11 @@ struct CExtractISOProcessWnd::Job : ProgressSink {
         media::ArchiveToolState state;
         int outcome;
         if (platform::IsFolder(source)) {
-            outcome = media::ConvertDvdFolderToVideo(extension, *this, source, outputFolder, &outputPath) == kOk ? 0 : -1;
+            outcome = media::ConvertDvdFolderToVideo(extension, *this, source, outputFolder, &outputPath, &problem) == kOk
+                          ? 0
+                          : -1;
         } else {
-            outcome = media::ConvertIsoToVideo(source, outputFolder, state, extension, *this, &outputPath);
+            outcome = media::ConvertIsoToVideo(source, outputFolder, state, extension, *this, &outputPath, &problem);
         }
         UINT result;
         {
@@ -122,6 +128,7 @@ struct CExtractISOProcessWnd::Job : ProgressSink {
                 outcome = -1;
             }
             if (outcome != 0) outputPath.clear();
+            if (cancelRequested) problem.clear();
             result = outcome == 0 ? kExtractDone : kExtractFailed;
             Finish(result);
         }
@@ -181,6 +188,7 @@ void CExtractISOProcessWnd::OnWindowReady(TNotifyUI&) {
     job.progressText = TextOf(messages, "MSG0201");
     job.doneText = TextOf(messages, "MSG0402");
     job.notDvdText = TextOf(messages, "MSG0613");
+    job.unreadableText = TextOf(messages, "MSG0650");
 
     if (Mode == kExtractModeList) {
         // A listing cannot be stopped and has no percentage: it shows only that it runs.
@@ -204,6 +212,7 @@ UINT CExtractISOProcessWnd::RunModal() {
             Entries->insert(Entries->end(), job.entries.begin(), job.entries.end());
         }
         outputPath_ = job.outputPath;
+        problem_ = job.problem;
     }
     return result;
 }

@@ -64,6 +64,8 @@ public:
 
     // Outputs: the video file the conversion made (empty when none).
     const std::string& OutputPath() const { return outputPath_; }
+    // Why the conversion failed, in words naming the source or the folder; may be empty.
+    const std::string& Problem() const { return problem_; }
 
     struct Job;
 
@@ -80,6 +82,7 @@ private:
     DuiLib::CControlUI* btnCancel_ = nullptr;
     DuiLib::CControlUI* btnOpen_ = nullptr;
     std::string outputPath_;
+    std::string problem_;
 };
 
 }  // namespace orvalis::pages

@@ -313,6 +313,7 @@ bool DvdToVideoPage::OnConvert(TNotifyUI& msg) {
     } else {
         store.MarkStarted();
     }
+    const std::string problem = wnd->Problem();
     wnd->Delete();
     store.MarkFinished();
 
@@ -326,7 +327,9 @@ bool DvdToVideoPage::OnConvert(TNotifyUI& msg) {
     } else {
         store.SetState(Message("NotCompleted"));
         store.SetErrors(Message("Error"));
-        shell::ShowMessageBox(shell::kBoxError, owner, Message("MSG0614"), 380, 170);
+        // What went wrong, naming the image or the folder, under the general message.
+        const std::string text = problem.empty() ? Message("MSG0614") : Message("MSG0614") + "\n" + problem;
+        shell::ShowMessageBox(shell::kBoxError, owner, text, 380, 170);
     }
     return true;
 }

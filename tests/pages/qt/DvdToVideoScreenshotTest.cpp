@@ -237,7 +237,12 @@ TEST_F(DvdToVideoScreenshotTest, ThePageTheListingWindowAndAConversionWithItsCan
     PostTask(mainWnd, [mainWnd, conversion, out, answer] {
         Ready(conversion);
         // The worker's progress reaches the window through the queue.
-        for (int i = 0; i < 300 && orvalis::platform::ListFolder(out).empty(); ++i) {
+        // The video is written under a hidden name until it is complete.
+        auto writing = [&out] {
+            std::error_code ec;
+            return std::filesystem::exists(out, ec) && !std::filesystem::is_empty(out, ec);
+        };
+        for (int i = 0; i < 300 && !writing(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -265,7 +270,7 @@ TEST_F(DvdToVideoScreenshotTest, ThePageTheListingWindowAndAConversionWithItsCan
     *answer = nullptr;
     wnd->Delete();
     EXPECT_TRUE(result == 2u || result == 3u) << result;
-    EXPECT_TRUE(orvalis::platform::ListFolder(out).empty());
+    EXPECT_TRUE(std::filesystem::is_empty(out));
     ExpectAPicture("dvd-to-video-converting.png");
     ExpectAPicture("dvd-to-video-cancel-question.png");
 }
