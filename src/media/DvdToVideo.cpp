@@ -14,9 +14,12 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/process/CommandLine.h"
+#include "platform/session/SleepInhibitor.h"
 
 namespace orvalis::media {
 namespace {
+
+constexpr const char* kInhibitWhyConverting = "Orvalis is converting a DVD to video";
 
 constexpr size_t kDurationLength = 8;
 
@@ -92,6 +95,7 @@ std::string ConvertCommandLine(const std::string& transcoder, const std::vector<
 ResultCode ConvertDvdFolderToVideo(const std::string& extension, ProgressSink& sink,
                                    const std::string& dvdFolder, const std::string& outputFolder,
                                    std::string* outputPath) {
+    const platform::SleepInhibitor awake(kInhibitWhyConverting);
     std::vector<std::string> vobs;
     FindTitleVobs(platform::JoinPath(dvdFolder, "VIDEO_TS"), vobs);
     if (vobs.empty()) return kCannotSetUp;
@@ -122,6 +126,7 @@ ResultCode ConvertDvdFolderToVideo(const std::string& extension, ProgressSink& s
 int ConvertIsoToVideo(const std::string& imagePath, const std::string& outputFolder,
                       ArchiveToolState& state, const std::string& extension, ProgressSink& sink,
                       std::string* outputPath) {
+    const platform::SleepInhibitor awake(kInhibitWhyConverting);
     const std::string work = WorkFolder();
     if (work.empty()) return -1;
     DeleteFilesIn(platform::JoinPath(work, "VIDEO_TS"));

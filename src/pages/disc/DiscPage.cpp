@@ -17,6 +17,7 @@
 #include "shell/CMainWnd.h"
 #include "shell/CMessageBox.h"
 #include "shell/FilePickers.h"
+#include "shell/JobEndNotice.h"
 #include "toolkit/ListLabelElementUI.h"
 
 namespace orvalis::pages {
@@ -379,8 +380,12 @@ int32_t DiscPage::RunJobWindow(const projects::BurnJob& job, const char* actionK
 
     int32_t result = kCannotSetUp;
     if (created) {
+        shell::JobEndNotice notice(window_->GetHWND(), actionKey);
         burner->RunModal();
         result = burner->Result;
+        const bool cancelled =
+            result == kJobCancelled || result == recorders::kRequestCancelled || result == kInsertDiscRefused;
+        notice.Ended(result == kOk ? shell::JobEnd::Done : cancelled ? shell::JobEnd::Cancelled : shell::JobEnd::Failed);
         resultPath = burner->ResultPath;
         // An image or a DVD folder is where the job's output went.
         if (!resultPath.empty()) store.SetFileLocation(resultPath);
