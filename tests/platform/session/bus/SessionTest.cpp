@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -130,6 +131,18 @@ TEST_F(JobsKeepTheMachineAwake, AJobThatFailsOrIsRefusedGivesTheLockBackToo) {
     EXPECT_EQ(services.InhibitField(1, "why"), "Orvalis is erasing a disc");
     EXPECT_FALSE(services.LockOpen(0));
     EXPECT_FALSE(services.LockOpen(1));
+}
+
+TEST_F(JobsKeepTheMachineAwake, TheCommandLineAsksForTheLockForItsBurnAndGivesItBack) {
+    const std::string cli = orvalis::testing::BinDir() + "/orvalis-cli";
+    ASSERT_TRUE(std::filesystem::exists(cli));
+    const std::string dvd = machine.Add("cli", "File Recorder", "6,8", 6, 2295104);
+    const auto burned = orvalis::testing::RunCommand("'" + cli + "' --quiet burn --recorder '" + dvd + "' '" +
+                                                     project.Items[0].path + "' 2>&1");
+    ASSERT_EQ(burned.status, 0) << burned.output;
+    ASSERT_EQ(services.InhibitCount(), 1u);
+    EXPECT_EQ(services.InhibitField(0, "why"), "Orvalis is burning a disc");
+    EXPECT_FALSE(services.LockOpen(0));
 }
 
 TEST_F(Session, ANoticeComesFromOrvalisWithADefaultActionAndItsClickIsHeard) {
