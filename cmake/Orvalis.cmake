@@ -39,6 +39,31 @@ function(orvalis_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
 
+# orvalis_bus_test(<name> [DIR <dir>] [DEPS <targets...>])
+# One GoogleTest executable of every .cpp inside DIR, with the stand-in desktop services of
+# tests/platform/session, run as one CTest test under dbus-run-session: a private bus that
+# lives as long as the test.
+function(orvalis_bus_test name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  find_program(ORVALIS_DBUS_RUN_SESSION dbus-run-session REQUIRED)
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/platform/session/FakeSessionServices.cpp)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} orvalis_testsupport PkgConfig::LIBSYSTEMD GTest::gtest
+                        GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    ORVALIS_BIN_DIR="${ORVALIS_BIN_DIR}"
+    ORVALIS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ORVALIS_ARTIFACTS_DIR="${ORVALIS_ARTIFACTS_DIR}")
+  add_dependencies(${name} orvalis_data)
+  add_test(NAME ${name} COMMAND ${ORVALIS_DBUS_RUN_SESSION} -- $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
 # orvalis_fuzz(fuzz_<what> SOURCE <file> [DEPS <targets...>])
 # The seed corpus of fuzz_<what> is tests/fuzz/<what>/. Always: a CTest test that replays
 # every seed through the entry point, so the target keeps building and the seeds stay clean.

@@ -8,6 +8,7 @@
 #include "platform/fsimage/FileSystemImageResult.h"
 #include "platform/recorders/DiscFormatErase.h"
 #include "platform/recorders/RecorderResults.h"
+#include "platform/session/SleepInhibitor.h"
 
 namespace orvalis::disc {
 
@@ -21,6 +22,7 @@ int32_t GetMediaState(const std::string& uniqueId) {
 }
 
 int32_t QuickErase(const std::string& uniqueId) {
+    const platform::SleepInhibitor awake("Orvalis is erasing a disc");
     recorders::DiscFormatErase eraser;
     RecorderHandle recorder = OpenRecorder(uniqueId);
     if (!recorder.opened()) return kCannotSetUp;

@@ -13,6 +13,7 @@
 
 #include "platform/disks/DiskDevice.h"
 #include "platform/disks/DiskSystem.h"
+#include "platform/session/SleepInhibitor.h"
 
 namespace orvalis::imaging {
 
@@ -255,6 +256,7 @@ ResultCode Copy(SectorCopyJob& job, unsigned char* buffer, uint64_t firstByte) {
 
 ResultCode CopySectors(SectorCopyJob& job, int32_t diskNumber, uint64_t startSector,
                        uint64_t sectorCount, const std::string& imagePath, void* context) {
+    const platform::SleepInhibitor awake("Orvalis is creating a disk image");
     job.StartSector = startSector;
     job.SectorCount = sectorCount;
     job.Context = context;

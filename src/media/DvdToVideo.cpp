@@ -20,9 +20,12 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/process/CommandLine.h"
+#include "platform/session/SleepInhibitor.h"
 
 namespace orvalis::media {
 namespace {
+
+constexpr const char* kInhibitWhyConverting = "Orvalis is converting a DVD to video";
 
 constexpr size_t kDurationLength = 8;
 
@@ -110,6 +113,7 @@ std::string PartialOutputPath(const std::string& outputPath) {
 ResultCode ConvertDvdFolderToVideo(const std::string& extension, ProgressSink& sink,
                                    const std::string& dvdFolder, const std::string& outputFolder,
                                    std::string* outputPath, std::string* problem) {
+    const platform::SleepInhibitor awake(kInhibitWhyConverting);
     std::vector<std::string> vobs;
     FindTitleVobs(platform::JoinPath(dvdFolder, "VIDEO_TS"), vobs);
     if (vobs.empty()) {
@@ -156,6 +160,7 @@ ResultCode ConvertDvdFolderToVideo(const std::string& extension, ProgressSink& s
 int ConvertIsoToVideo(const std::string& imagePath, const std::string& outputFolder,
                       ArchiveToolState& state, const std::string& extension, ProgressSink& sink,
                       std::string* outputPath, std::string* problem) {
+    const platform::SleepInhibitor awake(kInhibitWhyConverting);
     if (ResultCode checked = CheckOutputFolder(outputFolder, problem); checked != kOk) return -1;
     // The image is extracted into a work folder of this conversion alone, which goes with
     // everything in it when the conversion ends.

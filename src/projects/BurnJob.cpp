@@ -18,6 +18,7 @@
 #include "media/WorkFolder.h"
 #include "platform/FileSystem.h"
 #include "platform/ShellOpen.h"
+#include "platform/session/SleepInhibitor.h"
 
 namespace orvalis::projects {
 
@@ -29,6 +30,8 @@ constexpr std::string_view kStepAuthoring = "MSG0621";
 constexpr std::string_view kStepBurningDvd = "MSG0622";
 constexpr std::string_view kStepBurningData = "MSG0623";
 constexpr std::string_view kStepWritingIso = "MSG0624";
+
+constexpr const char* kInhibitWhyDvd = "Orvalis is making a DVD-Video";
 
 std::string RecorderId(const BurnJob& job) { return job.recorder ? job.recorder->uniqueId : std::string(); }
 
@@ -102,6 +105,8 @@ BurnJobResult RunBurnJob(const BurnJob& job, BurnJobHost& host) {
     const bool dvdVideo = project.Kind == media::DiscProject::kDvdVideo;
     // A data disc is always burned; only a DVD-Video may go to an image or a folder.
     const int32_t mode = dvdVideo ? job.mode : kJobBurnToDisc;
+    // The machine stays awake until the job has ended, whichever way it ends.
+    const platform::SleepInhibitor awake(mode == kJobBurnToDisc ? platform::kInhibitWhyBurning : kInhibitWhyDvd);
     std::string datedName;
     std::string stepFolder;
 

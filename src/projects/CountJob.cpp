@@ -51,8 +51,10 @@ CountOutcome RunCountJob(media::DiscProject& project, std::vector<media::Project
     CountOutcome outcome;
     bool duplicate = false;
     bool cancelled = false;
+    if (sink) sink->ItemsCounted(0, items.size());
     for (media::ProjectItem& item : items) {
         const ResultCode result = AddProjectItem(project, item, sink);
+        if (sink) sink->ItemsCounted(outcome.added.size() + 1, items.size());
         outcome.added.push_back(result != kItemAlreadyInProject);
         duplicate = duplicate || result == kItemAlreadyInProject;
         cancelled = cancelled || result == kJobCancelled;

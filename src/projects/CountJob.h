@@ -25,6 +25,9 @@ class CountSink {
 public:
     virtual ~CountSink() = default;
     virtual ResultCode UpdateCountProgress(const media::ProjectItem& item) = 0;
+    // How many of the chosen items are added so far, of how many; told before the first and
+    // after each one, for the estimate of the time left.
+    virtual void ItemsCounted(size_t /*done*/, size_t /*total*/) {}
 };
 
 // Adds a copy of the item to the project unless an item with exactly this path is there

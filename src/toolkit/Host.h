@@ -170,6 +170,9 @@ public:
 
     // Told when a modal loop starts on a window (the headless host answers scripted boxes).
     virtual void OnModalLoopStarted(HWND) {}
+
+    // Whether one of the program's windows is the active one, the window the person works in.
+    virtual bool IsApplicationActive() { return true; }
 };
 
 // The process's host. Set once, before the first window, by the program or the test.

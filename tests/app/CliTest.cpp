@@ -83,21 +83,3 @@ TEST(Cli, VersionAndQuietProgress) {
     }
 }
 
-TEST(Cli, TheTimeLeftIsEstimatedOnceEnoughIsKnown) {
-    struct Case {
-        double elapsed;
-        int32_t percent;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {10, 0, ""},          // nothing done yet
-        {1.5, 50, ""},        // too early to say
-        {10, 100, ""},        // done
-        {10, 50, "about 10 s left"},
-        {30, 25, "about 1 min 30 s left"},
-        {65, 1, "about 1 h 47 min left"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(orvalis::cli::TimeLeftText(c.elapsed, c.percent), c.expected) << c.elapsed << " s, " << c.percent;
-    }
-}

@@ -400,11 +400,12 @@ TEST_F(ByteCopyPageTest, ACancelAnsweredNoGoesOnAndYesEndsTheCopyWithoutAReport)
         EXPECT_EQ(question.size.cx, 400);
         EXPECT_EQ(question.size.cy, 170);
         EXPECT_EQ(question.owner, host.ModalRecords()[0].hwnd);
-        // Where the copy stood: one piece reported, with an estimate from six seconds of it.
+        // Where the copy stood: one piece reported. The window's own estimate of the time left
+        // waits for five seconds of its clock, which the copy's clock does not move.
         EXPECT_EQ(shown["percent"], Msg("MSG0301") + " 12%");
         EXPECT_EQ(shown["stage"], Msg("MSG0302") + " " + std::string(c.what) + ".img");
         EXPECT_EQ(shown["sectors"], Msg("MSG0303") + " 128 / 1024");
-        EXPECT_EQ(shown["time"], Msg("MSG0305") + " 42 Sec");
+        EXPECT_EQ(shown["time"], Msg("MSG0304"));
         if (c.finished) {
             EXPECT_TRUE(ReadFile(image) == volume);
             EXPECT_EQ(store->ReportFiles().size(), reportsBefore + 1);

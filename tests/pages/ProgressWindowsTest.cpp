@@ -87,6 +87,40 @@ TEST_F(ProgressWindows, AWriteProgressMessageShowsItsShareOfTheSectors) {
     }
 }
 
+TEST_F(ProgressWindows, TheWriteSaysTheTimeLeftOnceFivePercentAndFiveSecondsAreBehindIt) {
+    CMainWnd* main = Open();
+    std::chrono::steady_clock::time_point now{};
+    auto* window = new CBurnISOProcessWnd;
+    window->TimeLeftClock = [&now] { return now; };
+    ASSERT_TRUE(window->CreatePopUp(main->GetHWND(), 350, 200));
+    const std::string progress = Message("MSG0201");
+    auto minutes = [&](int n) {
+        std::string text = Message("TimeLeftMinutes");
+        return text.replace(text.find("%1"), 2, std::to_string(n));
+    };
+    // One percent of the disc a second: 1000 sectors, ten a second.
+    struct Step {
+        int seconds;
+        int32_t written;
+        std::string shown;
+    };
+    const Step steps[] = {
+        {2, 20, progress + " 2%"},
+        {4, 40, progress + " 4%"},                                      // not five seconds yet
+        {6, 60, progress + " 6% \u00b7 " + minutes(2)},                // 94 seconds left
+        {30, 300, progress + " 30% \u00b7 " + Message("TimeLeftMinute")},  // 70 seconds left
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.seconds);
+        now = std::chrono::steady_clock::time_point(std::chrono::seconds(step.seconds));
+        BurnProgressRecord record{.startLba = 0, .sectorCount = 1000, .lastWrittenLba = step.written};
+        EXPECT_EQ(SendMessage(window->GetHWND(), WM_BURN_PROGRESS, 4, reinterpret_cast<LPARAM>(&record)), 1);
+        EXPECT_EQ(Text("percent"), step.shown);
+    }
+    window->Delete();
+    driver.PumpUntilIdle();
+}
+
 // A DVD-Video job over the real tools: long enough to be cancelled while it runs.
 class BurnWindowCancel : public ProgressWindows {
 protected:

@@ -7,6 +7,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "localization/TimeLeftText.h"
+
 namespace orvalis::cli {
 namespace {
 
@@ -103,13 +105,14 @@ void InstallCancelHandler() {
 bool CancelRequested() { return gCancel.load(); }
 
 TerminalProgress::TerminalProgress(std::string label)
-    : label_(std::move(label)), tty_(isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {}
+    : label_(std::move(label)), tty_(isatty(STDERR_FILENO) == 1) {}
 
 TerminalProgress::~TerminalProgress() { Finish(); }
 
 ResultCode TerminalProgress::UpdateProgress(int32_t percent) {
     if (CancelRequested()) return kJobCancelled;
     percent = std::clamp(percent, 0, 100);
+    if (!fineShare_) estimator_.ReportPercent(percent);
     if (percent != percent_) {
         percent_ = percent;
         Draw();
@@ -123,38 +126,21 @@ void TerminalProgress::SetDetail(const std::string& detail) {
     if (tty_) Draw();
 }
 
-std::string TimeLeftText(double elapsedSeconds, int32_t percent) {
-    if (percent < 1 || percent >= 100 || elapsedSeconds < 2) return {};
-    const auto left = static_cast<long long>(elapsedSeconds * (100 - percent) / percent + 0.5);
-    char text[64];
-    if (left >= 3600) {
-        std::snprintf(text, sizeof text, "about %lld h %02lld min left", left / 3600, left % 3600 / 60);
-    } else if (left >= 60) {
-        std::snprintf(text, sizeof text, "about %lld min %02lld s left", left / 60, left % 60);
-    } else {
-        std::snprintf(text, sizeof text, "about %lld s left", left);
-    }
-    return text;
-}
-
-std::string TerminalProgress::EstimateText() const {
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-    return TimeLeftText(elapsed.count(), percent_);
-}
-
 void TerminalProgress::Draw() {
     if (finished_ || Quiet()) return;
     constexpr int kWidth = 30;
     int filled = std::max(0, percent_) * kWidth / 100;
     std::string bar(static_cast<size_t>(filled), '#');
     bar.append(static_cast<size_t>(kWidth - filled), '.');
+    std::string detail = detail_;
+    const std::string timeLeft = localization::TimeLeftText(estimator_.SecondsLeft());
+    if (!timeLeft.empty()) detail += (detail.empty() ? "" : ", ") + timeLeft;
     if (tty_) {
-        const std::string detail = detail_.empty() ? EstimateText() : detail_;
         std::fprintf(stderr, "\r\033[K%s [%s] %3d%% %s", label_.c_str(), bar.c_str(),
                      std::max(0, percent_), detail.c_str());
     } else if (percent_ % 10 == 0) {
         // Not a terminal (a log, a pipe): one line every ten percent.
-        std::fprintf(stderr, "%s %d%% %s\n", label_.c_str(), percent_, detail_.c_str());
+        std::fprintf(stderr, "%s %d%% %s\n", label_.c_str(), percent_, detail.c_str());
     }
     std::fflush(stderr);
 }

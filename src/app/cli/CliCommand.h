@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ProgressSink.h"
+#include "platform/TimeLeftEstimator.h"
 
 namespace orvalis::cli {
 
@@ -69,32 +70,34 @@ void InstallCancelHandler();
 bool CancelRequested();
 
 // A progress bar on the terminal (stderr), for the jobs that report a percentage, with the
-// time left estimated from the time so far unless the job gives its own detail; one plain line
-// every ten percent when stderr is not a terminal; nothing under --quiet. Answers
-// kJobCancelled once Ctrl-C was pressed.
+// time left as the progress windows estimate it, in the chosen language; one plain line every
+// ten percent when stderr is not a terminal; nothing under --quiet. Answers kJobCancelled
+// once Ctrl-C was pressed.
 class TerminalProgress : public ProgressSink {
 public:
     explicit TerminalProgress(std::string label);
     ~TerminalProgress() override;
     ResultCode UpdateProgress(int32_t percent) override;
-    // Extra text after the bar, e.g. the remaining time.
+    // A finer measure of the progress than the percentage (sectors done of all), for the
+    // estimate of the time left; the bar still shows the percentage.
+    void ReportShare(double share) {
+        fineShare_ = true;
+        estimator_.Report(share);
+    }
+    // Extra text after the bar: what the job is doing.
     void SetDetail(const std::string& detail);
     // Ends the bar's line.
     void Finish();
 
 private:
     void Draw();
-    std::string EstimateText() const;
     std::string label_;
     std::string detail_;
     int32_t percent_ = -1;
     bool tty_ = false;
     bool finished_ = false;
-    std::chrono::steady_clock::time_point start_;
+    platform::TimeLeftEstimator estimator_;
+    bool fineShare_ = false;
 };
-
-// "about 1 min 05 s left" for a job at percent after elapsed seconds; empty while too little
-// is known (under 1 % or under two seconds) and at 100 %.
-std::string TimeLeftText(double elapsedSeconds, int32_t percent);
 
 }  // namespace orvalis::cli

@@ -13,7 +13,6 @@
 #include "app/cli/CliReport.h"
 #include "imaging/DiskEnumerator.h"
 #include "imaging/DiskQueries.h"
-#include "imaging/FormatDuration.h"
 #include "imaging/ImageDestination.h"
 #include "imaging/SectorCopyJob.h"
 #include "reports/FormatSize.h"
@@ -139,13 +138,11 @@ struct CopyProgress {
 };
 
 int32_t OnPiece(void* context, int32_t percent, uint64_t sectorsDone, uint64_t totalSectors,
-                int32_t remainingSeconds) {
+                int32_t /*remainingSeconds*/) {
     auto* progress = static_cast<CopyProgress*>(context);
     progress->sectorsDone = sectorsDone;
     progress->totalSectors = totalSectors;
-    progress->bar.SetDetail(remainingSeconds == imaging::kNoEstimate
-                                ? "estimating the remaining time"
-                                : imaging::FormatDuration(remainingSeconds) + " left");
+    if (totalSectors != 0) progress->bar.ReportShare(static_cast<double>(sectorsDone) / static_cast<double>(totalSectors));
     return progress->bar.UpdateProgress(percent);
 }
 

@@ -33,8 +33,8 @@ intptr_t TerminalJobHost::SendBurnProgress(int32_t action, const disc::BurnProgr
                                            "calibrating", "writing", "closing the disc", "done"};
     if (!bar_) bar_ = std::make_unique<TerminalProgress>("Burning");
     if (action >= 0 && action <= 6) bar_->SetDetail(kActions[action]);
-    if (action == 4 && record.remainingTime > 0)
-        bar_->SetDetail("writing, about " + std::to_string(record.remainingTime) + " s left");
+    if (action == 4 && record.sectorCount > 0)
+        bar_->ReportShare(static_cast<double>(record.lastWrittenLba - record.startLba) / record.sectorCount);
     const std::optional<int32_t> percent = projects::WritePercent(action, record);
     if (!percent) return CancelRequested() ? disc::kBurnStop : disc::kBurnGoOn;
     return bar_->UpdateProgress(*percent) == kOk ? disc::kBurnGoOn : disc::kBurnStop;

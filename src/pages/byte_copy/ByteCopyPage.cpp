@@ -13,6 +13,7 @@
 #include "reports/ReportStore.h"
 #include "shell/CMainWnd.h"
 #include "shell/CMessageBox.h"
+#include "shell/JobEndNotice.h"
 #include "shell/ShellLanguage.h"
 #include "toolkit/Host.h"
 
@@ -302,7 +303,11 @@ void ByteCopyPage::RunImageJob(const std::string& imagePath) {
     UINT result = 0;
     if (wnd->CreatePopUp(Owner(), kImageWindowWidth, kImageWindowHeight)) {
         store.MarkStarted();
+        shell::JobEndNotice notice(Owner(), "CreateImageFile");
         result = wnd->RunModal();
+        notice.Ended(result == kImageDone        ? shell::JobEnd::Done
+                     : result == kImageCancelled ? shell::JobEnd::Cancelled
+                                                 : shell::JobEnd::Failed);
     }
     wnd->Delete();
     store.MarkFinished();

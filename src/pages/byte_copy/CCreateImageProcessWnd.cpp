@@ -3,9 +3,9 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "imaging/FormatDuration.h"
 #include "imaging/SectorCopyJob.h"
 #include "platform/Result.h"
+#include "localization/TimeLeftText.h"
 #include "shell/ShellLanguage.h"
 
 namespace orvalis::pages {
@@ -75,6 +75,10 @@ void CCreateImageProcessWnd::OnWindowReady(TNotifyUI&) {
     if (ctl_.time) ctl_.time->SetText(Message("MSG0304"));
     if (worker_.joinable()) return;
     hwnd_ = GetHWND();
+    {
+        std::lock_guard<std::mutex> hold(stateMutex_);
+        timeLeft_.emplace(TimeLeftClock);
+    }
     worker_ = std::thread([this] { RunCopy(); });
 }
 
@@ -101,14 +105,20 @@ void CCreateImageProcessWnd::RunCopy() {
 }
 
 int32_t CCreateImageProcessWnd::OnPiece(void* context, int32_t percent, uint64_t sectorsDone,
-                                        uint64_t totalSectors, int32_t remainingSeconds) {
+                                        uint64_t totalSectors, int32_t /*remainingSeconds*/) {
     auto* self = static_cast<CCreateImageProcessWnd*>(context);
     std::lock_guard<std::recursive_mutex> hold(self->lock_);
     if (self->cancelRequested_) return kJobCancelled;
     bool post = false;
     {
         std::lock_guard<std::mutex> state(self->stateMutex_);
-        self->shown_ = {percent, sectorsDone, totalSectors, remainingSeconds};
+        // The window says the time left as every progress window does, from the sectors copied.
+        std::optional<int64_t> secondsLeft;
+        if (self->timeLeft_ && totalSectors != 0) {
+            self->timeLeft_->Report(static_cast<double>(sectorsDone) / static_cast<double>(totalSectors));
+            secondsLeft = self->timeLeft_->SecondsLeft();
+        }
+        self->shown_ = {percent, sectorsDone, totalSectors, secondsLeft};
         // One refresh waits in the queue at a time: a fast disk reports thousands of pieces a
         // second, and the labels only need the latest.
         post = !self->refreshPosted_;
@@ -128,9 +138,8 @@ void CCreateImageProcessWnd::ShowProgress() {
     if (ctl_.percent) ctl_.percent->SetText(Message("MSG0301") + " " + std::to_string(now.percent) + "%");
     if (ctl_.progress) ctl_.progress->SetValue(now.percent);
     if (ctl_.time) {
-        ctl_.time->SetText(now.remainingSeconds == imaging::kNoEstimate
-                               ? Message("MSG0304")
-                               : Message("MSG0305") + " " + imaging::FormatDuration(now.remainingSeconds));
+        ctl_.time->SetText(now.secondsLeft ? localization::TimeLeftText(*now.secondsLeft, shell::Catalogue())
+                                           : Message("MSG0304"));
     }
     if (ctl_.sectors) {
         char counts[64];

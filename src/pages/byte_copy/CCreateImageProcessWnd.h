@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "imaging/VolumeRecord.h"
+#include "platform/TimeLeftEstimator.h"
 #include "shell/CPopUpWnd.h"
 #include "toolkit/LabelUI.h"
 #include "toolkit/ProgressUI.h"
@@ -54,6 +55,7 @@ public:
     std::optional<imaging::VolumeRecord> Region;   // the chosen entry
     platform::DiskSystem* Disks = nullptr;         // the process-wide one when null
     int64_t (*Ticks)() = nullptr;                  // the copy's clock; a steady clock when null
+    platform::TimeLeftEstimator::Clock TimeLeftClock;  // the window's estimate; the steady clock when empty
 
     struct Controls {
         DuiLib::CLabelUI* stage = nullptr;
@@ -74,7 +76,7 @@ private:
         int32_t percent = 0;
         uint64_t sectorsDone = 0;
         uint64_t totalSectors = 0;
-        int32_t remainingSeconds = -1;
+        std::optional<int64_t> secondsLeft;
     };
 
     static int32_t OnPiece(void* context, int32_t percent, uint64_t sectorsDone, uint64_t totalSectors,
@@ -97,6 +99,7 @@ private:
     bool finished_ = false;
     Progress shown_;
     bool refreshPosted_ = false;
+    std::optional<platform::TimeLeftEstimator> timeLeft_;
 
     // UI thread only.
     bool asking_ = false;                     // the cancel question is open

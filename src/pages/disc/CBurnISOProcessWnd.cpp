@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "shell/ProgressTexts.h"
 #include "shell/ShellLanguage.h"
 #include "toolkit/MessageQueue.h"
 
@@ -38,6 +39,7 @@ void CBurnISOProcessWnd::Init() {
     {
         std::lock_guard lock(BurnLock);
         BurnCancelRequested = 0;
+        timeLeft_.emplace(TimeLeftClock);
     }
     hwnd_ = GetHWND();
     stageLabel_ = m_pm.FindControl("Stage");
@@ -67,19 +69,21 @@ std::string CBurnISOProcessWnd::Message(const std::string& key) const {
 ResultCode CBurnISOProcessWnd::UpdateBurnProgress(int32_t percent) {
     std::lock_guard lock(BurnLock);
     if (BurnCancelRequested) return kJobCancelled;
+    if (timeLeft_) timeLeft_->ReportPercent(percent);
     // An image is written in small chunks, each reported: only a new figure goes to the window.
     if (percent == postedPercent_) return kOk;
     postedPercent_ = percent;
-    if (IsWindowOnCurrentThread(hwnd_)) ShowPercent(percent);
-    else PostTask(hwnd_, [this, percent] { ShowPercent(percent); });
+    const std::optional<int64_t> secondsLeft = timeLeft_ ? timeLeft_->SecondsLeft() : std::nullopt;
+    if (IsWindowOnCurrentThread(hwnd_)) ShowPercent(percent, secondsLeft);
+    else PostTask(hwnd_, [this, percent, secondsLeft] { ShowPercent(percent, secondsLeft); });
     return kOk;
 }
 
-void CBurnISOProcessWnd::ShowPercent(int32_t percent) {
+void CBurnISOProcessWnd::ShowPercent(int32_t percent, std::optional<int64_t> secondsLeft) {
     if (percentLabel_) {
         char text[32];
         std::snprintf(text, sizeof text, " %d%%", percent);
-        percentLabel_->SetText(Message("MSG0201") + text);
+        percentLabel_->SetText(shell::WithTimeLeft(Message("MSG0201") + text, secondsLeft));
     }
     if (progressBar_) progressBar_->SetValue(percent);
 }
@@ -87,6 +91,11 @@ void CBurnISOProcessWnd::ShowPercent(int32_t percent) {
 intptr_t CBurnISOProcessWnd::OnBurnEvent(int32_t action, const disc::BurnProgressRecord& record) {
     const std::optional<int32_t> percent = projects::WritePercent(action, record);
     if (!percent) return disc::kBurnGoOn;
+    if (action == 4 && record.sectorCount > 0) {
+        // The written sectors measure the write more finely than its percentage.
+        std::lock_guard lock(BurnLock);
+        if (timeLeft_) timeLeft_->Report(static_cast<double>(record.lastWrittenLba - record.startLba) / record.sectorCount);
+    }
     return UpdateBurnProgress(*percent) != kOk ? disc::kBurnStop : disc::kBurnGoOn;
 }
 
@@ -97,6 +106,11 @@ intptr_t CBurnISOProcessWnd::SendBurnProgress(int32_t action, const disc::BurnPr
 }
 
 void CBurnISOProcessWnd::ShowStep(std::string_view messageKey) {
+    {
+        // Each step has its own pace: the estimate starts again with it.
+        std::lock_guard lock(BurnLock);
+        if (timeLeft_) timeLeft_->Restart();
+    }
     PostTask(hwnd_, [this, text = Message(std::string(messageKey))] {
         if (titleLabel_) titleLabel_->SetText(text);
     });

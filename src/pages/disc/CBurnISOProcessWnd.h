@@ -7,9 +7,11 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "localization/LanguageCatalogue.h"
+#include "platform/TimeLeftEstimator.h"
 #include "projects/BurnJob.h"
 #include "shell/CPopUpWnd.h"
 #include "toolkit/ProgressUI.h"
@@ -38,6 +40,8 @@ public:
     std::string ResultPath;
     int32_t Result = kOk;
     std::string Problem;  // a failure in words, naming its file; may be empty
+    // The clock of the time-left estimate; the steady clock when empty.
+    platform::TimeLeftEstimator::Clock TimeLeftClock;
 
     // The job's progress: 0, or kJobCancelled once the person confirmed a cancel. Waits
     // while the cancel question is open. Any thread.
@@ -58,7 +62,7 @@ protected:
 
 private:
     std::string Message(const std::string& key) const;
-    void ShowPercent(int32_t percent);
+    void ShowPercent(int32_t percent, std::optional<int64_t> secondsLeft);
     void SetButtonsEnabled(bool enabled);
 
     DuiLib::CControlUI* stageLabel_ = nullptr;
@@ -73,6 +77,8 @@ private:
     std::recursive_mutex BurnLock;
     int32_t BurnCancelRequested = 0;  // read and written only under BurnLock
     int32_t postedPercent_ = -1;      // the last figure sent to the window, under BurnLock
+    // The time left of the current step, under BurnLock.
+    std::optional<platform::TimeLeftEstimator> timeLeft_;
 };
 
 }  // namespace orvalis::pages

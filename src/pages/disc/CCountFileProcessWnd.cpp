@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "shell/ProgressTexts.h"
 #include "shell/ShellLanguage.h"
 #include "toolkit/MessageQueue.h"
 
@@ -44,6 +45,7 @@ void CCountFileProcessWnd::Init() {
         std::lock_guard lock(CountLock);
         CountCancelRequested = 0;
         CountFinished = 0;
+        timeLeft_.emplace(TimeLeftClock);
     }
     hwnd_ = GetHWND();
     stageLabel_ = m_pm.FindControl("Stage");
@@ -102,6 +104,11 @@ ResultCode CCountFileProcessWnd::UpdateCountProgress(const media::ProjectItem& i
     return kOk;
 }
 
+void CCountFileProcessWnd::ItemsCounted(size_t done, size_t total) {
+    std::lock_guard lock(CountLock);
+    if (timeLeft_ && total != 0) timeLeft_->Report(static_cast<double>(done) / static_cast<double>(total));
+}
+
 void CCountFileProcessWnd::ShowLatestPath() {
     std::string path;
     {
@@ -116,7 +123,14 @@ bool CCountFileProcessWnd::OnDotTimer(TNotifyUI& msg) {
     if (msg.wParam != kDotTimerId || !percentLabel_) return false;
     if (dotCount_ >= kMostDots) dotCount_ = 1;
     ++dotCount_;
-    percentLabel_->SetText(Message("WaitMoment") + " " + std::string(static_cast<size_t>(dotCount_), '.'));
+    std::optional<int64_t> secondsLeft;
+    {
+        std::lock_guard lock(CountLock);
+        if (timeLeft_) secondsLeft = timeLeft_->SecondsLeft();
+    }
+    // The dots come last, so that the time left does not move with them.
+    percentLabel_->SetText(shell::WithTimeLeft(Message("WaitMoment"), secondsLeft) + " " +
+                           std::string(static_cast<size_t>(dotCount_), '.'));
     return true;
 }
 

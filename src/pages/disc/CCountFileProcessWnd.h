@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "localization/LanguageCatalogue.h"
 #include "media/DiscProject.h"
+#include "platform/TimeLeftEstimator.h"
 #include "projects/CountJob.h"
 #include "shell/CPopUpWnd.h"
 
@@ -41,10 +43,14 @@ public:
     uint64_t CountedTotal() const;
     // Per item: whether this count put it into the project.
     const std::vector<bool>& Added() const { return added_; }
+    // The clock of the time-left estimate; the steady clock when empty.
+    platform::TimeLeftEstimator::Clock TimeLeftClock;
 
     // Any thread: adds the file's size to the total and shows its path; kJobCancelled once
     // the person confirmed a cancel. Waits while the cancel question is open.
     ResultCode UpdateCountProgress(const media::ProjectItem& item) override;
+    // Any thread: the items added so far feed the estimate of the time left.
+    void ItemsCounted(size_t done, size_t total) override;
 
 protected:
     void Init() override;
@@ -74,6 +80,7 @@ private:
     // One path update waits on the window's thread at most: a folder of many files does not
     // flood the window with updates it could never paint.
     bool pathUpdatePending_ = false;
+    std::optional<platform::TimeLeftEstimator> timeLeft_;
 };
 
 }  // namespace orvalis::pages

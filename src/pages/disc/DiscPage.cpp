@@ -18,6 +18,7 @@
 #include "shell/CMessageBox.h"
 #include "shell/FilePickers.h"
 #include "shell/ShellLanguage.h"
+#include "shell/JobEndNotice.h"
 #include "toolkit/ListLabelElementUI.h"
 
 namespace orvalis::pages {
@@ -397,8 +398,12 @@ int32_t DiscPage::RunJobWindow(const projects::BurnJob& job, const char* actionK
     int32_t result = kCannotSetUp;
     jobProblem_.clear();
     if (created) {
+        shell::JobEndNotice notice(window_->GetHWND(), actionKey);
         burner->RunModal();
         result = burner->Result;
+        const bool cancelled =
+            result == kJobCancelled || result == recorders::kRequestCancelled || result == kInsertDiscRefused;
+        notice.Ended(result == kOk ? shell::JobEnd::Done : cancelled ? shell::JobEnd::Cancelled : shell::JobEnd::Failed);
         resultPath = burner->ResultPath;
         jobProblem_ = burner->Problem;
         // An image or a DVD folder is where the job's output went.

@@ -1,6 +1,7 @@
 #include "pages/dvd_to_video/CExtractISOProcessWnd.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "media/DvdToVideo.h"
@@ -9,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/ShellOpen.h"
 #include "shell/CMessageBox.h"
+#include "shell/ProgressTexts.h"
 #include "shell/ShellLanguage.h"
 #include "toolkit/MessageQueue.h"
 
@@ -57,11 +59,17 @@ struct CExtractISOProcessWnd::Job : ProgressSink {
     std::vector<media::IsoEntry> entries;
     std::string outputPath;
     std::string problem;
+    std::optional<platform::TimeLeftEstimator> timeLeft;  // under lock
 
     ResultCode UpdateProgress(int32_t percent) override {
         std::lock_guard guard(lock);
         if (cancelRequested) return kJobCancelled;
-        std::string text = progressText + " " + std::to_string(percent) + "%";
+        std::optional<int64_t> secondsLeft;
+        if (timeLeft) {
+            timeLeft->ReportPercent(percent);
+            secondsLeft = timeLeft->SecondsLeft();
+        }
+        std::string text = shell::WithTimeLeft(progressText + " " + std::to_string(percent) + "%", secondsLeft);
         ::DuiLib::PostTask(hwnd, [w = window, text = std::move(text), percent] {
             if (w->percent_) w->percent_->SetText(text);
             if (w->progress_) w->progress_->SetValue(percent);
@@ -199,6 +207,10 @@ void CExtractISOProcessWnd::OnWindowReady(TNotifyUI&) {
     } else {
         // The conversion can be stopped from the cancel button as well as the title bar.
         if (btnCancel_) btnCancel_->SetEnabled(true);
+        {
+            std::lock_guard guard(job.lock);
+            job.timeLeft.emplace(TimeLeftClock);
+        }
         std::thread([job = job_] { job->RunConversion(); }).detach();
     }
 }

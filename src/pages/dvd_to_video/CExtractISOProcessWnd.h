@@ -17,6 +17,7 @@
 #include "media/ArchiveToolState.h"
 #include "media/IsoListing.h"
 #include "platform/ProgressSink.h"
+#include "platform/TimeLeftEstimator.h"
 #include "shell/CPopUpWnd.h"
 #include "toolkit/ProgressUI.h"
 
@@ -61,6 +62,7 @@ public:
     const std::string* RelativePath = nullptr;           // listing: the folder below the root
     media::ArchiveToolState* ArchiveState = nullptr;     // listing: the page's record
     std::string Extension;                               // conversion: "MP4", "MKV", ...
+    platform::TimeLeftEstimator::Clock TimeLeftClock;    // conversion: the steady clock when empty
 
     // Outputs: the video file the conversion made (empty when none).
     const std::string& OutputPath() const { return outputPath_; }

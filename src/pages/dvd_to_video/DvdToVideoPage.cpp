@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "reports/FormatSize.h"
 #include "reports/ReportStore.h"
+#include "shell/JobEndNotice.h"
 #include "shell/CMainWnd.h"
 #include "shell/CMessageBox.h"
 #include "shell/FilePickers.h"
@@ -309,7 +310,11 @@ bool DvdToVideoPage::OnConvert(TNotifyUI& msg) {
     UINT result = 0;
     if (wnd->CreatePopUp(owner, kExtractWndWidth, kExtractWndHeight)) {
         store.MarkStarted();
+        shell::JobEndNotice notice(owner, "ConvertDVDVideo");
         result = wnd->RunModal();
+        notice.Ended(result == kExtractDone      ? shell::JobEnd::Done
+                     : result == kExtractStopped ? shell::JobEnd::Cancelled
+                                                 : shell::JobEnd::Failed);
     } else {
         store.MarkStarted();
     }

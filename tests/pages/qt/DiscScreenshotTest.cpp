@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +244,42 @@ TEST_F(DiscScreenshots, TheBurnWindowDuringAJobAndItsCancelQuestion) {
     window->Delete();
     EXPECT_TRUE(during);
     EXPECT_TRUE(question);
+}
+
+TEST_F(DiscScreenshots, TheBurnWindowWithTheTimeLeft) {
+    auto tools = UseProgramTools();
+    orvalis::media::DiscProject project;
+    auto* window = DvdJobWindow(project, "320x240", 300, orvalis::projects::kJobSaveAsFolder);
+    ASSERT_NE(window, nullptr);
+    // A clock that runs two seconds a reading: the estimate is there after a few reports.
+    auto readings = std::make_shared<std::atomic<int>>(0);
+    window->TimeLeftClock = [readings] {
+        return std::chrono::steady_clock::time_point(std::chrono::seconds(2 * ++*readings));
+    };
+    std::string shown;
+    bool pictured = false;
+    WhenWindowIsUp("UIBurnISOProcessWnd", [&](HWND burn) {
+        CControlUI* percent = CPaintManagerUI::FromWindow(burn)->FindControl("percent");
+        for (int i = 0; i < 600 && IsWindow(burn) && percent->GetText().find("\u00b7") == std::string::npos; ++i) {
+            usleep(50000);
+            Pump();
+        }
+        if (!IsWindow(burn)) return;
+        shown = percent->GetText();
+        pictured = Compose({main->GetHWND(), burn}, "disc-burn-window-time-left.png");
+        WhenWindowIsUp("UIMessageBox", [](HWND box) { PostMessage(box, WM_CLOSE, kBoxOk); });
+        Click(burn, CPaintManagerUI::FromWindow(burn)->FindControl("BtnCancel"));
+    });
+    ASSERT_TRUE(window->CreatePopUp(main->GetHWND(), 350, 200));
+    window->RunModal();
+    window->Delete();
+    EXPECT_TRUE(pictured);
+    // "Progress: 12% · About 3 minutes left", or however long the fast clock makes it.
+    EXPECT_EQ(shown.rfind(Message("MSG0201") + " ", 0), 0u) << shown;
+    const bool saysTimeLeft = shown.find(Message("TimeLeftUnderMinute")) != std::string::npos ||
+                              shown.find(Message("TimeLeftMinute")) != std::string::npos ||
+                              shown.find(" left") != std::string::npos;
+    EXPECT_TRUE(saysTimeLeft) << shown;
 }
 
 TEST_F(DiscScreenshots, TheDvdBurnerInEachMode) {

@@ -4,6 +4,7 @@
 // forward, and the common dialogs, the system box and modal windows are answered from a
 // script that also records what was asked.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -73,6 +74,9 @@ public:
     std::string GetClipboardText() override;
     void SetClipboardText(const std::string& text) override;
     void OnModalLoopStarted(HWND hwnd) override;
+    bool IsApplicationActive() override { return m_active; }
+    // The person went to another program (false) or came back (true).
+    void SetApplicationActive(bool active) { m_active = active; }
 
     // Moves the clock forward (timers fall due accordingly).
     void AdvanceTime(uint64_t ms);
@@ -112,6 +116,7 @@ private:
     std::vector<std::string> m_drawnTexts;
     std::vector<DrawnShape> m_drawnShapes;
     CHeadlessDriver* m_driver = nullptr;
+    std::atomic<bool> m_active{true};
 };
 
 class HeadlessWindow : public IHostWindow {

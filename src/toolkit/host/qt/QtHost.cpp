@@ -200,6 +200,12 @@ int CQtHost::ShowSystemMessageBox(HWND owner, const std::string& text, const std
     return static_cast<int>(IDOK);
 }
 
+bool CQtHost::IsApplicationActive() {
+    // Qt keeps the application active while the focus moves between two of its windows, so
+    // a progress window closing over the main window does not count as the person leaving.
+    return QGuiApplication::applicationState() == Qt::ApplicationActive || QApplication::activeWindow() != nullptr;
+}
+
 void CQtHost::SetApplicationIdentity(const std::string& name, const std::vector<std::string>& iconPngs) {
     // The X11 window class is made from the application name when the first window appears.
     QGuiApplication::setApplicationName(QString::fromStdString(name));

@@ -33,6 +33,7 @@ public:
     std::string GetClipboardText() override;
     void SetClipboardText(const std::string& text) override;
     void SetApplicationIdentity(const std::string& name, const std::vector<std::string>& iconPngs) override;
+    bool IsApplicationActive() override;
 
 private:
     std::unique_ptr<QtWakeTarget> m_wake;
