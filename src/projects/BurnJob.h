@@ -34,6 +34,7 @@ struct BurnJob {
     const disc::RecorderInfo* recorder = nullptr;  // not owned; only burning needs one
     int32_t closeMedia = 0;                        // 1: close the disc after writing
     int32_t eject = 0;                             // 1: eject it after a good write
+    int32_t verify = 0;                            // 1: read the disc back after writing
     int32_t mode = kJobBurnToDisc;
     std::string outputFolder;  // modes 2 and 3
     int32_t fileSystem = disc::kFileSystemJoliet;
@@ -44,6 +45,12 @@ struct BurnJobResult {
     ResultCode result = kOk;
     std::string resultPath;  // empty for a burn; the ISO file (mode 2) or the DVD folder (mode 3)
     int closeCode = kJobCloseDone;
+    // The SHA-256 of the image written (burned or saved as an ISO file); empty otherwise.
+    std::string sha256;
+    // A burn read back: whether the disc matched, and the first sector that did not (-1
+    // when none is known).
+    bool verified = false;
+    int64_t firstDifferingSector = -1;
 };
 
 // Whoever runs a job: its progress (UpdateProgress answers kJobCancelled after a confirmed
@@ -57,6 +64,8 @@ public:
     // There is no disc with room in the recorder: true when the person inserted one and the
     // room is to be checked again, false to give the job up.
     virtual bool AskInsertDisc() = 0;
+    // Reading the burned disc back begins: its own percentage follows through UpdateProgress.
+    virtual void ShowVerifyStage();
     // A DVD job's output is ready in this folder.
     virtual void OpenFolder(const std::string& folder);
     // The clock of the dated output names.

@@ -304,6 +304,7 @@ void ByteCopyPage::RunImageJob(const std::string& imagePath) {
         store.MarkStarted();
         result = wnd->RunModal();
     }
+    store.AddDetail(Message("ReportChecksum"), wnd->Sha256);
     wnd->Delete();
     store.MarkFinished();
     store.ClearObjects();

@@ -54,6 +54,8 @@ public:
     std::optional<imaging::VolumeRecord> Region;   // the chosen entry
     platform::DiskSystem* Disks = nullptr;         // the process-wide one when null
     int64_t (*Ticks)() = nullptr;                  // the copy's clock; a steady clock when null
+    // Output, read once the window has closed: the SHA-256 of a complete image.
+    std::string Sha256;
 
     struct Controls {
         DuiLib::CLabelUI* stage = nullptr;

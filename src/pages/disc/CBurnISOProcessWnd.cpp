@@ -55,6 +55,9 @@ void CBurnISOProcessWnd::OnWindowReady(TNotifyUI&) {
         const projects::BurnJobResult outcome = projects::RunBurnJob(Job, *this);
         ResultPath = outcome.resultPath;
         Result = outcome.result;
+        Sha256 = outcome.sha256;
+        Verified = outcome.verified;
+        FirstDifferingSector = outcome.firstDifferingSector;
         DuiLib::PostMessage(hwnd, WM_CLOSE, static_cast<WPARAM>(outcome.closeCode), 0);
     }).detach();
 }
@@ -98,6 +101,18 @@ intptr_t CBurnISOProcessWnd::SendBurnProgress(int32_t action, const disc::BurnPr
 void CBurnISOProcessWnd::ShowStep(std::string_view messageKey) {
     PostTask(hwnd_, [this, text = Message(std::string(messageKey))] {
         if (titleLabel_) titleLabel_->SetText(text);
+    });
+}
+
+void CBurnISOProcessWnd::ShowVerifyStage() {
+    {
+        // The read-back counts from zero again, so its first figure is shown.
+        std::lock_guard lock(BurnLock);
+        postedPercent_ = 0;
+    }
+    PostTask(hwnd_, [this, text = Message("MSG0641")] {
+        if (stageLabel_) stageLabel_->SetText(text);
+        ShowPercent(0);
     });
 }
 
