@@ -9,6 +9,7 @@
 #include "disc/ImageBuilding.h"
 #include "platform/recorders/ClientName.h"
 #include "platform/recorders/ImageSource.h"
+#include "platform/recorders/RecorderResults.h"
 
 namespace orvalis::disc {
 namespace {
@@ -24,6 +25,28 @@ private:
     std::shared_ptr<fsimage::DiscImageStream> stream_;
 };
 
+// Reads the written track back and compares it, telling the checks' sink how far it got.
+int32_t VerifyBurn(recorders::DiscFormatData& writer, CDiscFormatData& data, BurnChecks& checks) {
+    if (checks.verifyStarting) checks.verifyStarting();
+    int32_t stoppedWith = kOk;
+    recorders::VerifyOutcome outcome;
+    int32_t rc = writer.VerifyWrittenTrack(
+        [&](int32_t percent) {
+            if (checks.verifyProgress) stoppedWith = checks.verifyProgress->UpdateProgress(percent);
+            return stoppedWith == kOk;
+        },
+        &outcome);
+    if (rc == recorders::kRequestCancelled && stoppedWith != kOk) return stoppedWith;
+    if (rc != kOk) {
+        data.Fail(rc, WithServiceText(FormatText("Verify failed - Error:0x%08x", static_cast<unsigned>(rc)),
+                                      writer.ErrorText()));
+        return rc;
+    }
+    checks.verified = outcome.matches;
+    checks.firstDifferingSector = outcome.firstDifferingSector;
+    return outcome.matches ? kOk : kVerifyMismatch;
+}
+
 }  // namespace
 
 bool AcquireRecorder(RecorderHandle& recorder, const std::string& clientName) {
@@ -34,7 +57,7 @@ bool AcquireRecorder(RecorderHandle& recorder, const std::string& clientName) {
 
 int32_t BurnProject(const media::DiscProject& project, int32_t fileSystem, const std::string& volumeLabel,
                     const std::string& uniqueId, EjectAfterBurn eject, CloseMedia closeMedia,
-                    BurnNotifyTarget* notifyWindow) {
+                    BurnNotifyTarget* notifyWindow, BurnChecks* checks) {
     int32_t result = kCannotSetUp;
     RecorderHandle recorder = OpenRecorder(uniqueId);
     if (!recorder.opened()) return result;
@@ -71,6 +94,10 @@ int32_t BurnProject(const media::DiscProject& project, int32_t fileSystem, const
                                               writer.ErrorText()));
         }
         sink.reset();
+        if (result == kOk && checks != nullptr) {
+            checks->sha256 = writer.WrittenTrack().HexDigest();
+            if (checks->verify == VerifyAfterBurn::Yes) result = VerifyBurn(writer, data, *checks);
+        }
     }
     if (result == kOk && eject == EjectAfterBurn::Yes) recorder.recorder()->EjectMedia();
     recorder.recorder()->ReleaseExclusiveAccess();

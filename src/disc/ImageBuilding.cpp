@@ -1,6 +1,7 @@
 #include "disc/ImageBuilding.h"
 
 #include "disc/DiscNames.h"
+#include "platform/fsimage/DigestOutputStream.h"
 #include "platform/fsimage/FileInputStream.h"
 #include "platform/fsimage/FileOutputStream.h"
 #include "platform/fsimage/FileSystemImage.h"
@@ -84,7 +85,7 @@ int32_t BuildImage(const media::DiscProject& project, int32_t fileSystem, const 
 }
 
 int32_t RevereRezFromFolder(ProgressSink* progress, const std::string& folder, int32_t fileSystem,
-                            const std::string& isoPath) {
+                            const std::string& isoPath, std::string* sha256) {
     FileSystemImage image;
     ChooseDefaults(image, FileSystemsForDvdVideo(fileSystem), kIsoVolumeName, recorders::kMediaDisk);
     ResultCode rc = image.Root().AddTree(folder, BaseFolder::Excluded);
@@ -96,12 +97,14 @@ int32_t RevereRezFromFolder(ProgressSink* progress, const std::string& folder, i
     std::shared_ptr<fsimage::DiscImageStream> stream = (*created)->ImageStream();
     if (!stream) return kNoImageObject;
 
-    return WriteImageFile(*stream, isoPath, progress);
+    return WriteImageFile(*stream, isoPath, progress, sha256);
 }
 
-int32_t WriteImageFile(fsimage::DiscImageStream& image, const std::string& path, ProgressSink* progress) {
+int32_t WriteImageFile(fsimage::DiscImageStream& image, const std::string& path, ProgressSink* progress,
+                       std::string* sha256) {
     auto file = fsimage::FileOutputStream::Create(path);
     if (!file) return file.code();
+    fsimage::DigestOutputStream output(**file);
 
     const uint64_t size = image.Size();
     uint64_t chunk = kIsoChunkBytes;
@@ -110,7 +113,7 @@ int32_t WriteImageFile(fsimage::DiscImageStream& image, const std::string& path,
     int32_t result = kOk;
     while (remaining > 0) {
         if (remaining < chunk) chunk = remaining;
-        ResultCode rc = image.CopyTo(**file, chunk);
+        ResultCode rc = image.CopyTo(output, chunk);
         if (rc != kOk) {
             result = rc;
             break;
@@ -131,6 +134,7 @@ int32_t WriteImageFile(fsimage::DiscImageStream& image, const std::string& path,
     }
     ResultCode closed = (*file)->Close();
     if (result == kOk) result = closed;
+    if (result == kOk && sha256 != nullptr) *sha256 = output.HexDigest();
     return result;
 }
 

@@ -37,14 +37,17 @@ int32_t BuildImage(const media::DiscProject& project, int32_t fileSystem, const 
 
 // Writes an image to a file (made, or emptied when it exists) in 64 KiB chunks with a
 // percentage after each. 0, the sink's kJobCancelled after the chunk in progress, or a
-// failure; the file stays as far as it was written.
-int32_t WriteImageFile(fsimage::DiscImageStream& image, const std::string& path, ProgressSink* progress);
+// failure; the file stays as far as it was written. A complete file's SHA-256, taken from
+// the bytes as they were written, goes to sha256 when given.
+int32_t WriteImageFile(fsimage::DiscImageStream& image, const std::string& path, ProgressSink* progress,
+                       std::string* sha256 = nullptr);
 
 // Writes the DVD-Video image of what a folder holds (its VIDEO_TS and AUDIO_TS) to an ISO
 // file named "RevereRez", with the file systems of FileSystemsForDvdVideo, in 64 KiB
 // chunks with a percentage after each. 0, kJobCancelled when the sink said so (after the
-// chunk in progress), or a failure; the file stays as far as it was written.
+// chunk in progress), or a failure; the file stays as far as it was written. The complete
+// file's SHA-256 goes to sha256 when given.
 int32_t RevereRezFromFolder(ProgressSink* progress, const std::string& folder, int32_t fileSystem,
-                            const std::string& isoPath);
+                            const std::string& isoPath, std::string* sha256 = nullptr);
 
 }  // namespace orvalis::disc

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/Sha256.h"
 #include "platform/disks/DiskDevice.h"
 #include "platform/disks/DiskSystem.h"
 #include "platform/session/SleepInhibitor.h"
@@ -213,6 +214,7 @@ ResultCode Copy(SectorCopyJob& job, unsigned char* buffer, uint64_t firstByte) {
     DiskReader disk(job.Source.get());
     WriteBack writeBack(job.Output.get());
     PieceReporter progress(job, total);
+    platform::Sha256 sum;
 
     uint64_t remaining = total;
     while (remaining != 0) {
@@ -232,6 +234,7 @@ ResultCode Copy(SectorCopyJob& job, unsigned char* buffer, uint64_t firstByte) {
         }
         size_t put = 0;
         const ResultCode written = WriteFully(job.Output.get(), buffer, got, put);
+        sum.Update(buffer, put);
         // Progress hears of every whole piece that reached the image.
         for (size_t told = 0; told < put;) {
             const size_t piece = static_cast<size_t>(std::min<uint64_t>(pieceBytes, got - told));
@@ -249,7 +252,16 @@ ResultCode Copy(SectorCopyJob& job, unsigned char* buffer, uint64_t firstByte) {
         if (const ResultCode settled = writeBack.Written(progress.Done()); settled != kOk) return settled;
         remaining -= length;
     }
-    return writeBack.Finish(progress.Done());
+    const ResultCode finished = writeBack.Finish(progress.Done());
+    if (finished == kOk) job.Sha256 = sum.HexDigest();
+    return finished;
+}
+
+// The checksum file beside a complete image; none for a device or a pipe.
+void WriteChecksumBeside(const std::string& imagePath, const std::string& sha256) {
+    struct stat info {};
+    if (sha256.empty() || ::stat(imagePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    platform::WriteChecksumFile(imagePath, sha256);
 }
 
 }  // namespace
@@ -260,6 +272,7 @@ ResultCode CopySectors(SectorCopyJob& job, int32_t diskNumber, uint64_t startSec
     job.StartSector = startSector;
     job.SectorCount = sectorCount;
     job.Context = context;
+    job.Sha256.clear();
     ResultCode result = OpenSource(job, diskNumber);
     if (result == kOk) {
         int fd = ::open(imagePath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -275,6 +288,8 @@ ResultCode CopySectors(SectorCopyJob& job, int32_t diskNumber, uint64_t startSec
     // A failed close can mean that written bytes did not reach the file.
     const int closeError = job.Output.Close();
     if (result == kOk && closeError != 0) result = closeError;
+    if (result == kOk) WriteChecksumBeside(imagePath, job.Sha256);
+    else job.Sha256.clear();
     return result;
 }
 

@@ -40,6 +40,8 @@ struct SectorCopyJob {
     platform::DiskSystem* Disks = nullptr;
     // The millisecond clock of the time estimate; a steady clock when null.
     int64_t (*Ticks)() = nullptr;
+    // After a copy that ended well: the SHA-256 of the image, taken as it was written.
+    std::string Sha256;
 };
 
 // Copies sectorCount sectors of the disk from startSector into the image file at imagePath,
@@ -47,6 +49,9 @@ struct SectorCopyJob {
 // copies the whole disk. The image file is created, or emptied when it exists, and is left
 // on disk whatever the outcome, holding exactly the pieces that progress was told of.
 // Neither the disk's nor the image's bytes are left behind in the page cache.
+//
+// A complete image in a regular file gets its checksum beside it, in "<image>.sha256" as
+// sha256sum writes it; an image on a device or a pipe has it in job.Sha256 only.
 //
 // Returns 0 when every sector was copied; kDiskReadFailed (30) when a read from the disk
 // failed or gave no bytes (the image then holds every piece before it); the OS error of a

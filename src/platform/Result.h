@@ -16,6 +16,7 @@ inline constexpr ResultCode kJobCancelled = -9527;
 inline constexpr ResultCode kInvalidInput = 1;
 inline constexpr ResultCode kAuthoringError = 10;
 inline constexpr ResultCode kInsertDiscRefused = 11;
+inline constexpr ResultCode kVerifyMismatch = 12;  // a burned disc does not read back as written
 inline constexpr ResultCode kDiskReadFailed = 30;
 inline constexpr ResultCode kCannotSetUp = 87;
 inline constexpr ResultCode kNoImageObject = 1150;

@@ -17,6 +17,7 @@
 #include "media/TvStandard.h"
 #include "media/WorkFolder.h"
 #include "platform/FileSystem.h"
+#include "platform/Sha256.h"
 #include "platform/ShellOpen.h"
 #include "platform/session/SleepInhibitor.h"
 
@@ -30,6 +31,7 @@ constexpr std::string_view kStepAuthoring = "MSG0621";
 constexpr std::string_view kStepBurningDvd = "MSG0622";
 constexpr std::string_view kStepBurningData = "MSG0623";
 constexpr std::string_view kStepWritingIso = "MSG0624";
+constexpr std::string_view kStepVerifying = "MSG0640";
 
 constexpr const char* kInhibitWhyDvd = "Orvalis is making a DVD-Video";
 
@@ -79,6 +81,8 @@ std::optional<std::string> MakeDatedFolder(const std::string& folder, BurnJobHos
 }  // namespace
 
 void BurnJobHost::OpenFolder(const std::string& folder) { platform::ShellOpen(folder); }
+
+void BurnJobHost::ShowVerifyStage() {}
 
 platform::LocalTime BurnJobHost::Now() { return platform::Now(); }
 
@@ -171,13 +175,26 @@ BurnJobResult RunBurnJob(const BurnJob& job, BurnJobHost& host) {
 
     if (mode == kJobBurnToDisc) {
         host.ShowStep(dvdVideo ? kStepBurningDvd : kStepBurningData);
+        disc::BurnChecks checks;
+        checks.verify = job.verify ? disc::VerifyAfterBurn::Yes : disc::VerifyAfterBurn::No;
+        checks.verifyStarting = [&host] {
+            host.ShowStep(kStepVerifying);
+            host.ShowVerifyStage();
+        };
+        checks.verifyProgress = &host;
         out.result = disc::BurnProject(project, job.fileSystem, job.volumeLabel, RecorderId(job),
                                        job.eject ? disc::EjectAfterBurn::Yes : disc::EjectAfterBurn::No,
-                                       job.closeMedia ? disc::CloseMedia::Yes : disc::CloseMedia::No, &host);
+                                       job.closeMedia ? disc::CloseMedia::Yes : disc::CloseMedia::No, &host,
+                                       &checks);
+        out.sha256 = checks.sha256;
+        out.verified = checks.verified;
+        out.firstDifferingSector = checks.firstDifferingSector;
     } else if (mode == kJobSaveAsIso) {
         host.ShowStep(kStepWritingIso);
         out.resultPath = job.outputFolder + datedName + ".ISO";
-        out.result = disc::RevereRezFromFolder(&host, stepFolder, job.fileSystem, out.resultPath);
+        out.result = disc::RevereRezFromFolder(&host, stepFolder, job.fileSystem, out.resultPath, &out.sha256);
+        if (out.result == kOk) platform::WriteChecksumFile(out.resultPath, out.sha256);
+        else out.sha256.clear();
     }
 
     // A cancelled image leaves no DVD folder either: the person stopped the whole job.

@@ -34,6 +34,7 @@ struct BurnJob {
     const disc::RecorderInfo* recorder = nullptr;  // not owned; only burning needs one
     int32_t closeMedia = 0;                        // 1: close the disc after writing
     int32_t eject = 0;                             // 1: eject it after a good write
+    int32_t verify = 0;                            // 1: read the disc back after writing
     int32_t mode = kJobBurnToDisc;
     std::string outputFolder;  // modes 2 and 3
     int32_t fileSystem = disc::kFileSystemJoliet;
@@ -50,6 +51,12 @@ struct BurnJobResult {
     // A failure in words, naming the file or folder it concerns; empty when the result says
     // all there is to say.
     std::string problem;
+    // The SHA-256 of the image written (burned or saved as an ISO file); empty otherwise.
+    std::string sha256;
+    // A burn read back: whether the disc matched, and the first sector that did not (-1
+    // when none is known).
+    bool verified = false;
+    int64_t firstDifferingSector = -1;
 };
 
 // Whoever runs a job: its progress (UpdateProgress answers kJobCancelled after a confirmed
@@ -63,6 +70,8 @@ public:
     // There is no disc with room in the recorder: true when the person inserted one and the
     // room is to be checked again, false to give the job up.
     virtual bool AskInsertDisc() = 0;
+    // Reading the burned disc back begins: its own percentage follows through UpdateProgress.
+    virtual void ShowVerifyStage();
     // A DVD job's output is ready in this folder.
     virtual void OpenFolder(const std::string& folder);
     // The clock of the dated output names.

@@ -23,6 +23,14 @@ struct JobReport {
     std::string fileLocation;
     std::string infoTitle;
     std::string objectTitle;
+    // Labelled lines below the location, such as the SHA-256 of what a job wrote and what
+    // reading a burned disc back found. They belong to one job: emptied when a job starts
+    // and once its report is written, so no later job's report shows them.
+    struct Detail {
+        std::string label;
+        std::string value;
+    };
+    std::vector<Detail> details;
 };
 
 // The report templates beside the program, in the order they are checked.
@@ -71,6 +79,10 @@ public:
     void SetFileLocation(std::string text) { job_.fileLocation = std::move(text); }
     void SetInfoTitle(std::string text) { job_.infoTitle = std::move(text); }
     void SetObjectTitle(std::string text) { job_.objectTitle = std::move(text); }
+    // A labelled line of this report only; an empty value adds nothing.
+    void AddDetail(std::string label, std::string value) {
+        if (!value.empty()) job_.details.push_back({std::move(label), std::move(value)});
+    }
     void MarkStarted();
     void MarkFinished();
     void ClearObjects() { job_.objects.clear(); }

@@ -53,6 +53,16 @@ std::string FreeReportPath(const std::string& folder, const std::string& stamp) 
     return path;
 }
 
+// The labelled lines below the location of a report's result.
+std::string DetailBlocks(const std::vector<JobReport::Detail>& details) {
+    std::string blocks;
+    for (const JobReport::Detail& detail : details) {
+        blocks += "<div class=\"location\">\n      <p class=\"label\">" + EscapeReportValue(detail.label) +
+                  "</p>\n      <div class=\"path\">" + EscapeReportValue(detail.value) + "</div>\n    </div>\n";
+    }
+    return blocks;
+}
+
 }  // namespace
 
 std::string EscapeReportValue(std::string_view value) {
@@ -92,6 +102,7 @@ std::string FillReportTemplate(std::string text, const JobReport& job, const std
         {"{ObjectTitle}", EscapeReportValue(job.objectTitle)},
         {"{Object}", objects},
         {"{FileLocation}", EscapeReportValue(job.fileLocation)},
+        {"{Details}", DetailBlocks(job.details)},
     };
     // Each placeholder once, searched from where the previous one stood: a template holds
     // them in this order.
@@ -105,7 +116,11 @@ std::string FillReportTemplate(std::string text, const JobReport& job, const std
     return text;
 }
 
-void ReportStore::MarkStarted() { job_.started = platform::Now(); }
+void ReportStore::MarkStarted() {
+    job_.started = platform::Now();
+    // A job that ended without a report leaves no lines for the next one's.
+    job_.details.clear();
+}
 void ReportStore::MarkFinished() { job_.finished = platform::Now(); }
 
 void ReportStore::LoadTemplate(std::string_view relativePath) {
@@ -140,6 +155,7 @@ void ReportStore::WriteReport(std::string_view templateName, Opening opening) {
     // A report that cannot be written is still listed and handed to the browser, which
     // then says that the file is missing.
     platform::WriteWholeFile(path, WithCarriageReturns(filled));
+    job_.details.clear();
     reportFiles_.insert(reportFiles_.begin(), path);
     if (opening == Opening::Open) platform::ShellOpen(path);
 }

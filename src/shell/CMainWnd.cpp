@@ -29,6 +29,7 @@ constexpr std::pair<const char*, const char*> kPageTexts[] = {
     {"LblVolumLabel", "LblVolumLabel"},
     {"OptCloseMedia", "OptCloseMedia"},
     {"OptEject", "OptEject"},
+    {"OptVerify", "OptVerify"},
     {"LblDevice", "LblDevice"},
     {"LblMediaType", "LblMediaType"},
     {"BtnAddFile", "AddFile"},

@@ -27,6 +27,7 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"Messages", "LblVolumLabel", "disc page: volume label caption"},
     {"Messages", "OptCloseMedia", "disc page: close-media check box"},
     {"Messages", "OptEject", "disc page: eject check box"},
+    {"Messages", "OptVerify", "disc page: verify-after-burning check box"},
     {"Messages", "LblDevice", "disc page: recorder caption"},
     {"Messages", "LblMediaType", "disc page: media type caption"},
     {"Messages", "AddFile", "disc page button BtnAddFile"},
@@ -61,6 +62,10 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"Messages", "MSG0622", "burn window title: burning a DVD-Video"},
     {"Messages", "MSG0623", "burn window title: burning a data disc"},
     {"Messages", "MSG0624", "burn window title: writing the ISO image"},
+    {"Messages", "MSG0640", "burn window title: reading the burned disc back"},
+    {"Messages", "MSG0641", "burn window stage: reading the burned disc back"},
+    {"Messages", "MSG0642", "disc page: a burned disc differs, before the sector number"},
+    {"Messages", "MSG0643", "disc page: a burned disc differs at no known sector"},
     {"Messages", "MSG0630", "erase window title: the disc is being erased before a burn"},
     {"Messages", "MSG0301", "image window, before the percentage"},
     {"Messages", "MSG0302", "image window stage, before the image file name"},
@@ -135,6 +140,9 @@ inline constexpr std::array kTextInventory = std::to_array<TextUse>({
     {"Messages", "ImageFile", "report heading: disk image"},
     {"Messages", "Object", "report: title of the object list"},
     {"Messages", "Hint", "report: title of the object list after a failure"},
+    {"Messages", "ReportChecksum", "report: label of the SHA-256 of what a job wrote"},
+    {"Messages", "ReportVerification", "report: label of what reading a burned disc back found"},
+    {"Messages", "Verified", "report: a burned disc read back as written"},
 
     // Controls of the main window whose text the program does not set itself
     {"MainWnd", "LblLogo", "logo label (kept in step with MSG0002 on a language change)"},

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "DiscTestSupport.h"
 #include "disc/BurnProject.h"
@@ -116,6 +120,96 @@ TEST_F(Burn, NothingIsWrittenWhenTheRecorderOrTheImageFails) {
     EXPECT_EQ(BurnTo(dvd, EjectAfterBurn::Yes, CloseMedia::Yes), recorders::kPointerInvalid);
     EXPECT_FALSE(platform::PathExists(machine.Backing("dvd")));
     EXPECT_TRUE(window.messages.empty());
+}
+
+// The percentages a read-back reports; a stop answer at a chosen figure.
+struct VerifyProgress : ProgressSink {
+    std::vector<int32_t> percents;
+    int32_t stopAt = -1;
+    ResultCode UpdateProgress(int32_t percent) override {
+        percents.push_back(percent);
+        return percent >= stopAt && stopAt >= 0 ? kJobCancelled : kOk;
+    }
+};
+
+std::string Sha256Of(const std::string& path) {
+    auto out = orvalis::testing::RunCommand("sha256sum '" + path + "'");
+    return out.output.substr(0, 64);
+}
+
+TEST_F(Burn, AVerifiedBurnReadsTheDiscBackAndRecordsTheSha256OfWhatWasWritten) {
+    VerifyProgress progress;
+    bool started = false;
+    BurnChecks checks;
+    checks.verify = VerifyAfterBurn::Yes;
+    checks.verifyProgress = &progress;
+    checks.verifyStarting = [&] {
+        started = true;
+        EXPECT_EQ(recorders::EmulatedEjectCount(machine.Backing("dvd")), 0);  // read back before the eject
+    };
+    ASSERT_EQ(BurnProject(project, 0, "MYDISC", dvd, EjectAfterBurn::Yes, CloseMedia::Yes, &window, &checks), kOk);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(checks.verified);
+    EXPECT_EQ(checks.firstDifferingSector, -1);
+    EXPECT_EQ(checks.sha256, Sha256Of(machine.Backing("dvd")));
+    ASSERT_FALSE(progress.percents.empty());
+    EXPECT_EQ(progress.percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.percents.begin(), progress.percents.end()));
+    EXPECT_EQ(recorders::EmulatedEjectCount(machine.Backing("dvd")), 1);
+
+    // Without the check box the disc is not read back, and the checksum is still recorded.
+    platform::DeleteFile(machine.Backing("dvd"));
+    BurnChecks unchecked;
+    ASSERT_EQ(BurnProject(project, 0, "MYDISC", dvd, EjectAfterBurn::No, CloseMedia::Yes, &window, &unchecked), kOk);
+    EXPECT_FALSE(unchecked.verified);
+    EXPECT_EQ(unchecked.sha256, Sha256Of(machine.Backing("dvd")));
+}
+
+TEST_F(Burn, ADiscAlteredBetweenWriteAndReadBackFailsNamingTheFirstDifferingSector) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& backing)> alter;
+        int64_t sector;
+    };
+    const Case cases[] = {
+        {"a changed byte in sector 20 and one in 25",
+         [](const std::string& backing) {
+             std::string bytes = platform::ReadWholeFile(backing).value_or("");
+             bytes[20 * 2048 + 100] ^= 0x01;
+             bytes[25 * 2048] ^= 0x40;
+             platform::WriteWholeFile(backing, bytes);
+         },
+         20},
+        {"a disc that ends after sector 30",
+         [](const std::string& backing) { ASSERT_EQ(::truncate(backing.c_str(), 30 * 2048 + 7), 0); }, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::DeleteFile(machine.Backing("dvd"));
+        BurnChecks checks;
+        checks.verify = VerifyAfterBurn::Yes;
+        // Between the write and the read-back, as a failing medium would.
+        checks.verifyStarting = [&] { c.alter(machine.Backing("dvd")); };
+        EXPECT_EQ(BurnProject(project, 0, "MYDISC", dvd, EjectAfterBurn::Yes, CloseMedia::Yes, &window, &checks),
+                  kVerifyMismatch);
+        EXPECT_FALSE(checks.verified);
+        EXPECT_EQ(checks.firstDifferingSector, c.sector);
+        EXPECT_EQ(checks.sha256.size(), 64u);
+        EXPECT_EQ(recorders::EmulatedEjectCount(machine.Backing("dvd")), 0);
+    }
+}
+
+TEST_F(Burn, StoppingTheReadBackEndsTheJobWithTheStopAnswer) {
+    VerifyProgress progress;
+    progress.stopAt = 0;
+    BurnChecks checks;
+    checks.verify = VerifyAfterBurn::Yes;
+    checks.verifyProgress = &progress;
+    EXPECT_EQ(BurnProject(project, 0, "MYDISC", dvd, EjectAfterBurn::Yes, CloseMedia::Yes, &window, &checks),
+              kJobCancelled);
+    EXPECT_FALSE(checks.verified);
+    EXPECT_EQ(progress.percents.size(), 1u);
+    EXPECT_EQ(recorders::EmulatedEjectCount(machine.Backing("dvd")), 0);
 }
 
 TEST(AcquireRecorder, RefusesBadClientNamesWithoutTakingTheRecorder) {

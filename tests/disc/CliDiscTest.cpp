@@ -47,15 +47,23 @@ TEST_F(CliDisc, ListsRecordersBurnsErasesAndRefusesADiscHoldingData) {
               std::string::npos);
     EXPECT_NE(listed.output.find("media:  700MB CD Media"), std::string::npos);  // the CD writer
 
-    auto burned = Cli("burn --recorder '" + dvd + "' --close --eject --report --volume Notes " + In("notes.txt") + " " +
-                      In("Music"));
+    auto burned = Cli("burn --recorder '" + dvd + "' --close --eject --verify --report --volume Notes " +
+                      In("notes.txt") + " " + In("Music"));
     ASSERT_EQ(burned.status, 0) << burned.output;
+    // The disc was read back, and the checksum of what was written is the burned image's.
+    const std::string sha256 = RunCommand("sha256sum '" + machine.Backing("dvd") + "'").output.substr(0, 64);
+    EXPECT_NE(burned.output.find("SHA-256: " + sha256 + "\n"), std::string::npos) << burned.output;
+    EXPECT_NE(burned.output.find("Verified: the disc reads back exactly as it was written"), std::string::npos)
+        << burned.output;
     // The report the window writes for a data disc: the recorder and every burned path.
     const std::string report = LatestReport();
     EXPECT_NE(report.find(machine.Backing("dvd") + " [File Recorder]"), std::string::npos) << report;
     EXPECT_NE(report.find(machine.dir() / "in/notes.txt<br/>"), std::string::npos) << report;
     EXPECT_NE(report.find(machine.dir() / "in/Music<br/>"), std::string::npos) << report;
     EXPECT_NE(report.find("Data disc burned"), std::string::npos) << report;
+    EXPECT_NE(report.find("SHA-256 checksum</p>\r\n      <div class=\"path\">" + sha256 + "</div>"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Verification</p>\r\n      <div class=\"path\">Verified"), std::string::npos) << report;
     std::string out = ExtractImage(machine.Backing("dvd"), machine.dir() / "out");
     EXPECT_EQ(platform::ReadWholeFile(out + "/notes.txt"), "notes\n");
     EXPECT_EQ(platform::ReadWholeFile(out + "/Music/song.mp3"), "la la");
@@ -67,6 +75,7 @@ TEST_F(CliDisc, ListsRecordersBurnsErasesAndRefusesADiscHoldingData) {
 
     auto again = Cli("burn --erase --fs udf --recorder '" + dvd + "' " + In("Music"));
     ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.output.find("Verified"), std::string::npos) << again.output;  // not asked for
     auto listing = RunCommand("7z l -slt '" + machine.Backing("dvd") + "'");
     EXPECT_NE(listing.output.find("Type = Udf"), std::string::npos);
     EXPECT_EQ(listing.output.find("notes.txt"), std::string::npos);
@@ -83,6 +92,15 @@ TEST_F(CliDisc, WritesAnIsoFileAndExplainsBadUsage) {
     const std::string report = LatestReport();
     EXPECT_NE(report.find(iso), std::string::npos) << report;
     EXPECT_NE(report.find("ISO image created"), std::string::npos) << report;
+    // The checksum beside the image is one that sha256sum accepts, and the report shows it.
+    EXPECT_EQ(platform::ReadWholeFile(iso + ".sha256").value_or("").substr(64), "  out.iso\n");
+    auto checked = RunCommand("cd '" + machine.dir().path() + "' && sha256sum -c out.iso.sha256 2>&1");
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    EXPECT_NE(written.output.find("SHA-256: " + platform::ReadWholeFile(iso + ".sha256").value_or("").substr(0, 64)),
+              std::string::npos)
+        << written.output;
+    EXPECT_NE(report.find(platform::ReadWholeFile(iso + ".sha256").value_or("").substr(0, 64)), std::string::npos)
+        << report;
     // Without --report no job leaves one.
     ASSERT_EQ(Cli("iso --out '" + (machine.dir() / "plain.iso") + "' " + In("notes.txt")).status, 0);
     EXPECT_EQ(platform::ListFolder(machine.dir() / "user/data/Orvalis/Report").size(), 1u);
@@ -106,6 +124,7 @@ TEST_F(CliDisc, WritesAnIsoFileAndExplainsBadUsage) {
         {"dvd --mode iso " + In("notes.txt"), 2, "--mode iso needs --out"},
         {"dvd --mode folder --out /tmp --recorder '" + dvd + "' " + In("notes.txt"), 2, "only for --mode burn"},
         {"dvd --mode folder --out /tmp " + In("missing.mp4"), 2, "no such file"},
+        {"dvd --mode iso --verify --out /tmp " + In("notes.txt"), 2, "--verify is only for --mode burn"},
         {"dvd --mode folder --out /tmp", 2, "at least one video"},
         {"dvd --mode burn --recorder emulated:/nowhere.img " + In("notes.txt"), 1, "no blank disc"},
     };

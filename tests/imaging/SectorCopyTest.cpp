@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "TestSupport.h"
 #include "imaging/SectorCopyJob.h"
 #include "platform/FileSystem.h"
 #include "platform/disks/DiskSystem.h"
@@ -65,6 +66,7 @@ protected:
         job.Disks = &system_;
         job.Ticks = ticks_;
         int32_t result = CopySectors(job, 0, start, count, image, &recorder_);
+        sha256_ = job.Sha256;
         EXPECT_FALSE(job.Source);
         EXPECT_FALSE(job.Output);
         bytesPerSector_ = job.BytesPerSector;
@@ -80,6 +82,7 @@ protected:
     Recorder recorder_;
     int64_t (*ticks_)() = nullptr;
     uint32_t bytesPerSector_ = 0;
+    std::string sha256_;
 };
 
 TEST_F(SectorCopyTest, SmallRegionIsOnePiece) {
@@ -141,6 +144,26 @@ TEST_F(SectorCopyTest, LongCopiesArriveWholeAndAreToldPieceByPiece) {
         }
         EXPECT_TRUE(Image() == DiskBytes(3 * sectorSize, sectors * sectorSize));
     }
+}
+
+TEST_F(SectorCopyTest, ACompleteImageHasItsSha256BesideItInTheFormSha256sumChecks) {
+    MakeDisk(20480 + 300);  // more than two blocks, so the sum spans several writes
+    ASSERT_EQ(Copy(0, 20480 + 300, image_), 0);
+    auto sum = orvalis::testing::RunCommand("sha256sum '" + image_ + "'");
+    EXPECT_EQ(sha256_, sum.output.substr(0, 64));
+    EXPECT_EQ(ReadWholeFile(image_ + ".sha256"), sha256_ + "  disk.img\n");
+    auto checked = orvalis::testing::RunCommand("cd '" + tree_.Folder("out") + "' && sha256sum -c disk.img.sha256 2>&1");
+    EXPECT_EQ(checked.status, 0) << checked.output;
+
+    // An image that is not a regular file gets the sum in the job only; a copy that ends
+    // early gets none.
+    ASSERT_EQ(Copy(0, 100, "/dev/null"), 0);
+    EXPECT_EQ(sha256_.size(), 64u);
+    EXPECT_FALSE(orvalis::platform::PathExists("/dev/null.sha256"));
+    recorder_.stopAfter = recorder_.calls.size() + 1;
+    EXPECT_EQ(Copy(0, 2000, tree_.Folder("out") + "/stopped.img"), kJobCancelled);
+    EXPECT_TRUE(sha256_.empty());
+    EXPECT_FALSE(orvalis::platform::PathExists(tree_.Folder("out") + "/stopped.img.sha256"));
 }
 
 TEST_F(SectorCopyTest, AStopOrAFailureInALaterBlockKeepsExactlyThePiecesTold) {

@@ -206,6 +206,33 @@ TEST_F(DataDiscBurn, ABlankDiscIsBurnedAndTheReportListsEveryRow) {
     EXPECT_EQ(Rows(), 2);
 }
 
+TEST_F(DataDiscBurn, VerifyAfterBurningReadsTheDiscBackAndTheReportSaysSoWithTheChecksum) {
+    machine.Add("dvd", "File Recorder", "6,8", 6, 2295104);
+    Open();
+    auto* box = driver.Find<COptionUI>("OptVerify");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsSelected());  // off until the person ticks it
+    for (bool verify : {false, true}) {
+        SCOPED_TRACE(verify);
+        orvalis::platform::DeleteFile(machine.Backing("dvd"));
+        if (verify) {
+            ASSERT_TRUE(driver.Click("OptVerify"));
+            host.ScriptModal(Watch);
+            ASSERT_TRUE(driver.Click("BtnCreateFileISO"));
+            driver.PumpUntilIdle();
+        } else {
+            AddAndBurn({Watch});
+        }
+        EXPECT_TRUE(TakeBoxes().empty());
+        const std::string report = orvalis::platform::ReadWholeFile(store->ReportFiles()[0]).value_or("");
+        const std::string sha256 =
+            orvalis::testing::RunCommand("sha256sum '" + machine.Backing("dvd") + "'").output.substr(0, 64);
+        EXPECT_NE(report.find(Message("ReportChecksum") + "</p>"), std::string::npos) << report;
+        EXPECT_NE(report.find(">" + sha256 + "<"), std::string::npos) << report;
+        EXPECT_EQ(report.find(Message("Verified")) != std::string::npos, verify) << report;
+    }
+}
+
 TEST_F(DataDiscBurn, ADiscHoldingDataIsErasedOnlyWhenThePersonAgrees) {
     machine.Add("rw", "File Recorder", "6,7,8", 7, 2295104);  // DVD-RW
     const std::string old(8192, 'o');

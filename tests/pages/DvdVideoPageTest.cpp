@@ -63,7 +63,7 @@ protected:
     // What the job made in the output folder: the dated image file, or the dated folder.
     std::string Made(bool folder) {
         for (const auto& e : std::filesystem::directory_iterator(out)) {
-            if (e.is_directory() == folder) return e.path();
+            if (e.is_directory() == folder && e.path().extension() != ".sha256") return e.path();
         }
         return {};
     }
@@ -158,6 +158,13 @@ TEST_F(DvdVideoPage, AnImageAndAFolderNeedNoRecorderAndTheirReportsNameThem) {
     EXPECT_THAT(report, HasSubstr(iso));
     EXPECT_THAT(report, HasSubstr(Message("VUDUrived")));
     EXPECT_THAT(report, HasSubstr(video + "<br/>"));
+    // Its checksum is beside it, in the form sha256sum checks, and in the report.
+    auto checked = orvalis::testing::RunCommand("cd '" + out + "' && sha256sum -c '" +
+                                                std::filesystem::path(iso).filename().string() + ".sha256' 2>&1");
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    const std::string sha256 = orvalis::platform::ReadWholeFile(iso + ".sha256").value_or("").substr(0, 64);
+    EXPECT_THAT(report, HasSubstr(Message("ReportChecksum") + "</p>"));
+    EXPECT_THAT(report, HasSubstr(">" + sha256 + "<"));
     // Read as UDF by a reader of its own: the DVD-Video folders are there.
     auto listed = orvalis::testing::RunCommand("7z l -tudf '" + iso + "'");
     EXPECT_EQ(listed.status, 0) << listed.output;

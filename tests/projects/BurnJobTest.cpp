@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <optional>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "disc/DiscTestSupport.h"
 #include "disc/MediaChecks.h"
@@ -13,6 +14,7 @@
 #include "platform/Paths.h"
 #include "media/MediaTestSupport.h"
 #include "platform/FileSystem.h"
+#include "platform/recorders/EmulatedDevice.h"
 #include "platform/recorders/RecorderResults.h"
 #include "projects/BurnJob.h"
 
@@ -37,6 +39,10 @@ public:
         return stopBurn && action == 4 ? disc::kBurnStop : disc::kBurnGoOn;
     }
     void ShowStep(std::string_view key) override { steps.emplace_back(key); }
+    void ShowVerifyStage() override {
+        verifyStages.push_back(percents.size());
+        if (beforeReadBack) beforeReadBack();
+    }
     bool AskInsertDisc() override {
         ++insertQuestions;
         if (insertAnswers.empty()) return false;
@@ -52,6 +58,8 @@ public:
     std::vector<int32_t> burnActions;
     std::vector<std::string> steps;
     std::vector<std::string> opened;
+    std::vector<size_t> verifyStages;        // how many percentages had come before each
+    std::function<void()> beforeReadBack;  // what befalls the disc between write and read-back
     int insertQuestions = 0;
     // Each answer, with what the person does before giving it.
     std::deque<std::pair<bool, std::function<void()>>> insertAnswers;
@@ -99,6 +107,34 @@ TEST_F(DataDiscJob, BurnsTheFilesOntoTheBlankDiscAndOpensNothing) {
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(platform::ReadWholeFile(out + "/a.txt"), "the a file\n");
     EXPECT_EQ(platform::ReadWholeFile(out + "/Photos/2019/beach.jpg"), std::string(300000, 'j'));
+}
+
+TEST_F(DataDiscJob, VerifyIsAStepOfItsOwnAndADifferingDiscFailsTheJobNamingTheSector) {
+    UseRecorder(machine.Add("dvd", "File Recorder", "6,8", 6, 2295104));
+    job.verify = 1;
+    job.eject = 1;
+    BurnJobResult good = RunBurnJob(job, host);
+    EXPECT_EQ(good.result, kOk);
+    EXPECT_TRUE(good.verified);
+    EXPECT_EQ(host.steps, (std::vector<std::string>{"MSG0623", "MSG0640"}));
+    ASSERT_EQ(host.verifyStages, std::vector<size_t>{0});  // the write reports through its own messages
+    ASSERT_FALSE(host.percents.empty());
+    EXPECT_EQ(host.percents.back(), 100);
+    EXPECT_EQ(good.sha256,
+              orvalis::testing::RunCommand("sha256sum '" + machine.Backing("dvd") + "'").output.substr(0, 64));
+
+    platform::DeleteFile(machine.Backing("dvd"));
+    host.beforeReadBack = [&] {
+        std::string bytes = platform::ReadWholeFile(machine.Backing("dvd")).value_or("");
+        bytes[40 * 2048 + 1] ^= 0x20;
+        platform::WriteWholeFile(machine.Backing("dvd"), bytes);
+    };
+    BurnJobResult bad = RunBurnJob(job, host);
+    EXPECT_EQ(bad.result, kVerifyMismatch);
+    EXPECT_EQ(bad.closeCode, kJobCloseDone);
+    EXPECT_FALSE(bad.verified);
+    EXPECT_EQ(bad.firstDifferingSector, 40);
+    EXPECT_EQ(recorders::EmulatedEjectCount(machine.Backing("dvd")), 1);  // only the good disc came out
 }
 
 TEST_F(DataDiscJob, WithoutADiscAsksForOneUntilThePersonGivesUp) {
@@ -179,6 +215,8 @@ TEST_F(DvdVideoJob, SaveAsIsoLeavesTheDatedFolderAndTheDatedImageAndOpensTheOutp
     EXPECT_EQ(r.resultPath, out + "/2024-03-05-14-07-09-042.ISO");
     EXPECT_TRUE(platform::IsFolder(out + "/2024-03-05-14-07-09-042/VIDEO_TS"));
     EXPECT_TRUE(platform::IsRegularFile(r.resultPath));
+    EXPECT_EQ(platform::ReadWholeFile(r.resultPath + ".sha256"), r.sha256 + "  2024-03-05-14-07-09-042.ISO\n");
+    EXPECT_EQ(r.sha256, orvalis::testing::RunCommand("sha256sum '" + r.resultPath + "'").output.substr(0, 64));
     EXPECT_EQ(host.opened, std::vector<std::string>{out});
     EXPECT_EQ(host.steps, (std::vector<std::string>{"MSG0620", "MSG0621", "MSG0624"}));
     std::string read = ExtractImage(r.resultPath, Path("read"));

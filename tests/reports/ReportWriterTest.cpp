@@ -117,6 +117,31 @@ TEST(ReportWriter, WritesListsAndOpensTheReport) {
     EXPECT_EQ(orvalis::platform::ReadWholeFile(f.log / "opened").value_or(""), path + "\n");
 }
 
+TEST(ReportWriter, AChecksumAndAVerificationBelongToTheOneReportThatShowsThem) {
+    WriterFixture f;
+    for (const char* name : {"iso-burner.html", "byte-backup.html"}) {
+        SCOPED_TRACE(name);
+        f.store->LoadTemplate(std::string("ReportTheme/") + name);
+        f.store->AddDetail("SHA-256", "0123abcd");
+        f.store->AddDetail("Verification", "First <differing> sector: 20");
+        f.store->AddDetail("Nothing", "");
+        f.store->WriteReport(name);
+        std::string first = orvalis::platform::ReadWholeFile(f.store->ReportFiles()[0]).value_or("");
+        EXPECT_NE(first.find("SHA-256</p>\r\n      <div class=\"path\">0123abcd</div>"), std::string::npos) << first;
+        EXPECT_NE(first.find("Verification</p>\r\n      <div class=\"path\">First &lt;differing&gt; sector: 20</div>"),
+                  std::string::npos);
+        EXPECT_EQ(first.find("Nothing"), std::string::npos);
+        EXPECT_EQ(first.find("{Details}"), std::string::npos);
+
+        // The next job's report, which wrote nothing of the kind, has neither line.
+        f.store->WriteReport(name);
+        std::string second = orvalis::platform::ReadWholeFile(f.store->ReportFiles()[0]).value_or("");
+        EXPECT_EQ(second.find("0123abcd"), std::string::npos);
+        EXPECT_EQ(second.find("differing"), std::string::npos);
+        EXPECT_EQ(second.find("{Details}"), std::string::npos);
+    }
+}
+
 TEST(ReportWriter, AReportInTheSameSecondKeepsTheFirst) {
     WriterFixture f;
     f.store->LoadTemplate("ReportTheme/byte-backup.html");

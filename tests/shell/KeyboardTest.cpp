@@ -62,7 +62,7 @@ TEST_F(KeyboardTest, TabVisitsEveryShownControlInLayoutOrderAndShiftTabGoesBack)
     // The header, the navigation (one stop for its group, where the chosen page stands), the
     // footer, then the DVD burner page from top to bottom; a group of options is one stop.
     EXPECT_THAT(forward, ElementsAre("minbtn", "closebtn", "BtnHelp", "OptBurner", "Version", "OptDVDT1", "ComboDevice",
-                                     "ComboMediaType", "EdtVolumeLabel", "OptCloseMedia", "OptEject", "OptISOT1",
+                                     "ComboMediaType", "EdtVolumeLabel", "OptCloseMedia", "OptEject", "OptVerify", "OptISOT1",
                                      "ComboTvStandard", "FileList", "BtnAddFile", "BtnAddFolder", "BtnRemoveFile",
                                      "BtnRemoveAll", "BtnBurnISO"));
     // Nothing hidden, and nothing of another page, is ever reached.

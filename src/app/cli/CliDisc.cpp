@@ -10,10 +10,12 @@
 #include "disc/MediaChecks.h"
 #include "disc/RecorderDiscovery.h"
 #include "disc/VolumeLabel.h"
+#include "localization/LanguageCatalogue.h"
 #include "media/DiscProject.h"
 #include "media/ToolLocations.h"
 #include "media/ProjectItems.h"
 #include "platform/FileSystem.h"
+#include "platform/Sha256.h"
 #include "platform/recorders/EmulatedRecorderConfig.h"
 #include "platform/recorders/MediaTypes.h"
 #include "platform/recorders/RecorderResults.h"
@@ -33,17 +35,19 @@ const CommandInfo kRecordersInfo{"recorders", "recorders",
                                  &RunRecorders};
 const CommandInfo kBurnInfo{"burn",
                             "burn --recorder ID [--fs joliet|iso9660|udf] [--volume NAME] [--close] "
-                            "[--eject] [--erase] [--report] PATH...",
-                            "Burn files and folders to a data disc; --erase erases a disc holding data",
+                            "[--eject] [--erase] [--verify] [--report] PATH...",
+                            "Burn files and folders to a data disc; --erase erases a disc holding data, --verify "
+                            "reads the disc back and compares it with what was written",
                             &RunBurn};
 const CommandInfo kEraseInfo{"erase", "erase --recorder ID", "Quickly erase the rewritable disc in a recorder",
                              &RunErase};
 const CommandInfo kIsoInfo{"iso", "iso [--fs joliet|iso9660|udf] [--volume NAME] [--report] --out FILE PATH...",
-                           "Write the image of files and folders to an ISO file", &RunIso};
+                           "Write the image of files and folders to an ISO file, with its SHA-256 in FILE.sha256",
+                           &RunIso};
 const CommandInfo kDvdInfo{"dvd",
                            "dvd --mode burn|iso|folder [--recorder ID] [--out DIR] [--fs joliet|iso9660|udf] "
-                           "[--volume NAME] [--standard pal|ntsc|auto] [--close] [--eject] [--erase] [--report] "
-                           "VIDEO...",
+                           "[--volume NAME] [--standard pal|ntsc|auto] [--close] [--eject] [--erase] [--verify] "
+                           "[--report] VIDEO...",
                            "Make a DVD-Video of videos: burned (--recorder), or a dated ISO image or DVD folder "
                            "in DIR (--out); --standard as the DVD page keeps it unless given",
                            &RunDvd};
@@ -74,6 +78,7 @@ const char* ResultText(int32_t code) {
         case kJobCancelled: return "cancelled";
         case kInsertDiscRefused: return "there is no disc with room for the files in the recorder";
         case kAuthoringError: return "the authoring tool reported an error or made no DVD folder";
+        case kVerifyMismatch: return "the disc does not read back as it was written";
         default: return nullptr;
     }
 }
@@ -89,6 +94,38 @@ bool ParseFileSystem(const std::string& text, int32_t& out) {
     else if (text == "udf") out = disc::kFileSystemUdf;
     else return false;
     return true;
+}
+
+std::string Text(const std::string& key) { return localization::LookUpText("Messages", key); }
+
+// What reading a burned disc back found, as the report and the terminal say it.
+std::string VerificationText(const projects::BurnJobResult& outcome) {
+    if (outcome.verified) return Text("Verified");
+    if (outcome.result != kVerifyMismatch) return {};
+    if (outcome.firstDifferingSector < 0) return Text("MSG0643");
+    return Text("MSG0642") + " " + std::to_string(outcome.firstDifferingSector);
+}
+
+// The end of a job that burned a disc or wrote an image: its checksum and read-back on the
+// terminal and in the report. A disc that does not read back as written fails the job, and
+// its report is written all the same.
+int FinishWritingJob(const char* what, const projects::BurnJobResult& outcome, JobReportRecorder& report) {
+    const std::string verification = VerificationText(outcome);
+    report.Fields().checksum = outcome.sha256;
+    report.Fields().verification = verification;
+    if (!outcome.sha256.empty()) std::printf("SHA-256: %s\n", outcome.sha256.c_str());
+    if (outcome.result == kVerifyMismatch) {
+        std::fprintf(stderr, "orvalis-cli: %s\n", verification.c_str());
+        report.VerifyFailed();
+        return Failed(what, outcome.result);
+    }
+    if (outcome.result != kOk) {
+        // The failure in words, naming its file, on a line before the job's failure line.
+        if (!outcome.problem.empty()) std::fprintf(stderr, "orvalis-cli: %s\n", outcome.problem.c_str());
+        return Failed(what, outcome.result);
+    }
+    if (!verification.empty()) std::printf("%s\n", verification.c_str());
+    return kExitOk;
 }
 
 // A data project of the paths, in the order given; false (with a message) for a path that
@@ -191,7 +228,8 @@ int RunRecorders(const Arguments& args) {
 }
 
 int RunBurn(const Arguments& args) {
-    ParsedArguments parsed(args, {"--recorder", "--fs", "--volume"}, {"--close", "--eject", "--erase", "--report"});
+    ParsedArguments parsed(args, {"--recorder", "--fs", "--volume"},
+                           {"--close", "--eject", "--erase", "--verify", "--report"});
     if (!parsed.ok()) return UsageError(kBurnInfo, parsed.error());
     if (!parsed.Has("--recorder")) return UsageError(kBurnInfo, "--recorder is required");
     if (parsed.Positional().empty()) return UsageError(kBurnInfo, "nothing to burn");
@@ -214,6 +252,7 @@ int RunBurn(const Arguments& args) {
     job.recorder = &recorder;
     job.closeMedia = parsed.Has("--close") ? 1 : 0;
     job.eject = parsed.Has("--eject") ? 1 : 0;
+    job.verify = parsed.Has("--verify") ? 1 : 0;
     job.fileSystem = options.fileSystem;
     job.volumeLabel = options.volume;
     InstallCancelHandler();
@@ -222,7 +261,7 @@ int RunBurn(const Arguments& args) {
         TerminalJobHost host;
         outcome = projects::RunBurnJob(job, host);
     }
-    if (outcome.result != kOk) return Failed("burn", outcome.result);
+    if (int failed = FinishWritingJob("burn", outcome, report); failed != kExitOk) return failed;
     report.Completed();
     std::printf("Burned %zu item(s) to %s\n", project.Items.size(), id.c_str());
     return kExitOk;
@@ -264,19 +303,23 @@ int RunIso(const Arguments& args) {
     int32_t result = disc::BuildImage(project, options.fileSystem, options.volume, recorders::kMediaDisk, &stream);
     if (result != kOk) return Failed("image", result);
     InstallCancelHandler();
+    std::string sha256;
     {
         TerminalProgress bar("Writing");
-        result = disc::WriteImageFile(*stream, parsed.Value("--out"), &bar);
+        result = disc::WriteImageFile(*stream, parsed.Value("--out"), &bar, &sha256);
     }
     if (result != kOk) return Failed("iso", result);
+    platform::WriteChecksumFile(parsed.Value("--out"), sha256);
+    report.Fields().checksum = sha256;
     report.Completed();
-    std::printf("Wrote %s (%" PRIu64 " bytes)\n", parsed.Value("--out").c_str(), stream->Size());
+    std::printf("Wrote %s (%" PRIu64 " bytes)\nSHA-256: %s\n", parsed.Value("--out").c_str(), stream->Size(),
+                sha256.c_str());
     return kExitOk;
 }
 
 int RunDvd(const Arguments& args) {
     ParsedArguments parsed(args, {"--mode", "--recorder", "--out", "--fs", "--volume", kStandardOption},
-                           {"--close", "--eject", "--erase", "--report"});
+                           {"--close", "--eject", "--erase", "--verify", "--report"});
     if (!parsed.ok()) return UsageError(kDvdInfo, parsed.error());
     const std::string modeText = parsed.Value("--mode");
     int32_t mode = 0;
@@ -289,6 +332,7 @@ int RunDvd(const Arguments& args) {
     if (!burn && parsed.Value("--out").empty()) return UsageError(kDvdInfo, "--mode " + modeText + " needs --out DIR");
     if (!burn && parsed.Has("--recorder")) return UsageError(kDvdInfo, "--recorder is only for --mode burn");
     if (burn && parsed.Has("--out")) return UsageError(kDvdInfo, "--out is only for --mode iso or folder");
+    if (!burn && parsed.Has("--verify")) return UsageError(kDvdInfo, "--verify is only for --mode burn");
     if (parsed.Positional().empty()) return UsageError(kDvdInfo, "at least one video expected");
     CommonOptions options;
     std::string wrong = ReadCommonOptions(parsed, options);
@@ -322,6 +366,7 @@ int RunDvd(const Arguments& args) {
     job.outputFolder = out;
     job.closeMedia = parsed.Has("--close") ? 1 : 0;
     job.eject = parsed.Has("--eject") ? 1 : 0;
+    job.verify = parsed.Has("--verify") ? 1 : 0;
     job.fileSystem = options.fileSystem;
     job.volumeLabel = options.volume;
     job.standard = standard;
@@ -333,9 +378,9 @@ int RunDvd(const Arguments& args) {
         TerminalJobHost host;
         outcome = projects::RunBurnJob(job, host);
     }
-    if (outcome.result != kOk) return Failed("dvd", outcome.result);
-    TellTvStandard(project.Standard);
     if (!outcome.resultPath.empty()) report.Fields().fileLocation = outcome.resultPath;
+    if (int failed = FinishWritingJob("dvd", outcome, report); failed != kExitOk) return failed;
+    TellTvStandard(project.Standard);
     report.Completed();
     if (burn) std::printf("Burned a DVD-Video of %zu video(s) to %s\n", project.Items.size(), recorder.uniqueId.c_str());
     else std::printf("%s\n", outcome.resultPath.c_str());

@@ -203,10 +203,11 @@ int RunDiskImage(const Arguments& args) {
     const ResultCode result = imaging::CopySectors(job, disk, start, count, out, &progress);
     progress.bar.Finish();
     if (result == kOk) {
+        report.Fields().checksum = job.Sha256;
         report.Completed();
-        std::printf("Wrote %llu sectors of %u bytes (%s) to %s\n",
+        std::printf("Wrote %llu sectors of %u bytes (%s) to %s\nSHA-256: %s\n",
                     static_cast<unsigned long long>(job.SectorCount), job.BytesPerSector,
-                    SizeText(job.SectorCount * job.BytesPerSector).c_str(), out.c_str());
+                    SizeText(job.SectorCount * job.BytesPerSector).c_str(), out.c_str(), job.Sha256.c_str());
         return kExitOk;
     }
     if (result == kJobCancelled) {

@@ -28,12 +28,12 @@ std::string FileSystemKey(int32_t fileSystem) {
 
 JobReportFields DataDiscBurnReport(int32_t fileSystem, std::string recorderText, std::vector<std::string> paths) {
     return {kBurnerTemplate, "BurnerCD", FileSystemKey(fileSystem), std::move(recorderText), "CDDiscBurned", "Object",
-            std::move(paths)};
+            std::move(paths), {}, {}};
 }
 
 JobReportFields DataIsoReport(int32_t fileSystem, std::string isoPath, std::vector<std::string> paths) {
     return {kBurnerTemplate, "BurnerCD", FileSystemKey(fileSystem), std::move(isoPath), "VUDUrived", "Object",
-            std::move(paths)};
+            std::move(paths), {}, {}};
 }
 
 JobReportFields DvdFolderReport(int32_t fileSystem, std::vector<std::string> videos) {
@@ -45,17 +45,17 @@ JobReportFields DvdVideoReport(int32_t mode, int32_t fileSystem, std::string loc
                         : mode == projects::kJobSaveAsFolder ? "DVDFolderBurned"
                                                              : "DVDDiscBurned";
     return {kBurnerTemplate, "BurnerDVD", FileSystemKey(fileSystem), std::move(location), title, "Object",
-            std::move(videos)};
+            std::move(videos), {}, {}};
 }
 
 JobReportFields ToVideoReport(std::string outputFolder, std::string source) {
     // A whole source is converted, as the window's "All".
-    return {"iso-extractor.html", "ConvertDVDVideo", "All", std::move(outputFolder), {}, {}, {std::move(source)}};
+    return {"iso-extractor.html", "ConvertDVDVideo", "All", std::move(outputFolder), {}, {}, {std::move(source)}, {}, {}};
 }
 
 JobReportFields DiskImageReport(std::string imagePath, std::string object) {
     return {"byte-backup.html", "CreateImageFile", "ByteCopy", std::move(imagePath), "ImageFile", "Object",
-            {std::move(object)}};
+            {std::move(object)}, {}, {}};
 }
 
 JobReportRecorder::JobReportRecorder(bool wanted, JobReportFields fields) : wanted_(wanted), fields_(std::move(fields)) {
@@ -70,13 +70,29 @@ JobReportRecorder::JobReportRecorder(bool wanted, JobReportFields fields) : want
 void JobReportRecorder::Completed() {
     if (!wanted_) return;
     reports::ReportStore& store = reports::ReportStore::Instance();
+    store.SetState(Text("Completed"));
+    store.SetErrors(Text("None"));
+    if (!fields_.infoTitleKey.empty()) store.SetInfoTitle(Text(fields_.infoTitleKey));
+    Write();
+}
+
+void JobReportRecorder::VerifyFailed() {
+    if (!wanted_) return;
+    reports::ReportStore& store = reports::ReportStore::Instance();
+    store.SetState(Text("NotCompleted"));
+    store.SetErrors(Text("Error"));
+    store.SetInfoTitle(Text("BurnDVDFailed"));
+    Write();
+}
+
+void JobReportRecorder::Write() {
+    reports::ReportStore& store = reports::ReportStore::Instance();
     store.MarkFinished();
     store.SetFileLocation(fields_.fileLocation);
     store.ClearObjects();
     for (const std::string& object : fields_.objects) store.AddObject(object);
-    store.SetState(Text("Completed"));
-    store.SetErrors(Text("None"));
-    if (!fields_.infoTitleKey.empty()) store.SetInfoTitle(Text(fields_.infoTitleKey));
+    store.AddDetail(Text("ReportChecksum"), fields_.checksum);
+    store.AddDetail(Text("ReportVerification"), fields_.verification);
     if (!fields_.objectTitleKey.empty()) store.SetObjectTitle(Text(fields_.objectTitleKey));
     bool themeFailed = false;
     store.SetThemeFailureHandler([&] { themeFailed = true; });

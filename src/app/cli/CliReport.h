@@ -19,6 +19,8 @@ struct JobReportFields {
     std::string infoTitleKey;
     std::string objectTitleKey;
     std::vector<std::string> objects;
+    std::string checksum;      // the SHA-256 of what the job wrote, when it wrote an image or a disc
+    std::string verification;  // what reading a burned disc back found
 };
 
 // The report fields of the jobs the command line runs as the window does.
@@ -38,8 +40,12 @@ public:
     JobReportRecorder(bool wanted, JobReportFields fields);
     JobReportFields& Fields() { return fields_; }
     void Completed();
+    // A burn whose disc did not read back as written still leaves its report: the disc was
+    // written, and the report says where it first differs.
+    void VerifyFailed();
 
 private:
+    void Write();
     bool wanted_;
     JobReportFields fields_;
 };

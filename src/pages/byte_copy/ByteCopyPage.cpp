@@ -309,6 +309,7 @@ void ByteCopyPage::RunImageJob(const std::string& imagePath) {
                      : result == kImageCancelled ? shell::JobEnd::Cancelled
                                                  : shell::JobEnd::Failed);
     }
+    store.AddDetail(Message("ReportChecksum"), wnd->Sha256);
     wnd->Delete();
     store.MarkFinished();
     store.ClearObjects();

@@ -97,6 +97,7 @@ void CCreateImageProcessWnd::RunCopy() {
     const UINT code = result == kOk ? kImageDone : result == kJobCancelled ? kImageCancelled : kImageFailed;
     {
         std::lock_guard<std::mutex> hold(stateMutex_);
+        Sha256 = job.Sha256;
         finished_ = true;
     }
     finishedChanged_.notify_all();

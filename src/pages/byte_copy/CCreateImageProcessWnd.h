@@ -56,6 +56,8 @@ public:
     platform::DiskSystem* Disks = nullptr;         // the process-wide one when null
     int64_t (*Ticks)() = nullptr;                  // the copy's clock; a steady clock when null
     platform::TimeLeftEstimator::Clock TimeLeftClock;  // the window's estimate; the steady clock when empty
+    // Output, read once the window has closed: the SHA-256 of a complete image.
+    std::string Sha256;
 
     struct Controls {
         DuiLib::CLabelUI* stage = nullptr;

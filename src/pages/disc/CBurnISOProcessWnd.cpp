@@ -58,6 +58,9 @@ void CBurnISOProcessWnd::OnWindowReady(TNotifyUI&) {
         ResultPath = outcome.resultPath;
         Result = outcome.result;
         Problem = outcome.problem;
+        Sha256 = outcome.sha256;
+        Verified = outcome.verified;
+        FirstDifferingSector = outcome.firstDifferingSector;
         DuiLib::PostMessage(hwnd, WM_CLOSE, static_cast<WPARAM>(outcome.closeCode), 0);
     }).detach();
 }
@@ -113,6 +116,20 @@ void CBurnISOProcessWnd::ShowStep(std::string_view messageKey) {
     }
     PostTask(hwnd_, [this, text = Message(std::string(messageKey))] {
         if (titleLabel_) titleLabel_->SetText(text);
+    });
+}
+
+void CBurnISOProcessWnd::ShowVerifyStage() {
+    {
+        // The read-back counts from zero again, so its first figure is shown, and it has a
+        // pace of its own: the estimate starts again with it.
+        std::lock_guard lock(BurnLock);
+        postedPercent_ = 0;
+        if (timeLeft_) timeLeft_->Restart();
+    }
+    PostTask(hwnd_, [this, text = Message("MSG0641")] {
+        if (stageLabel_) stageLabel_->SetText(text);
+        ShowPercent(0, std::nullopt);
     });
 }
 

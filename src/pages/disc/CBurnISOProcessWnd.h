@@ -42,6 +42,10 @@ public:
     std::string Problem;  // a failure in words, naming its file; may be empty
     // The clock of the time-left estimate; the steady clock when empty.
     platform::TimeLeftEstimator::Clock TimeLeftClock;
+    // The SHA-256 of the image the job wrote, and what reading the disc back found.
+    std::string Sha256;
+    bool Verified = false;
+    int64_t FirstDifferingSector = -1;
 
     // The job's progress: 0, or kJobCancelled once the person confirmed a cancel. Waits
     // while the cancel question is open. Any thread.
@@ -53,6 +57,7 @@ public:
     ResultCode UpdateProgress(int32_t percent) override { return UpdateBurnProgress(percent); }
     intptr_t SendBurnProgress(int32_t action, const disc::BurnProgressRecord& record) override;
     void ShowStep(std::string_view messageKey) override;
+    void ShowVerifyStage() override;
     bool AskInsertDisc() override;
 
 protected:

@@ -82,6 +82,7 @@ void DiscPage::FindControls(shell::CMainWnd& window) {
     c.ToolBar2 = window.FindPageControl("ToolBar2");
     c.OptCloseMedia = window.FindPageControl<COptionUI>("OptCloseMedia");
     c.OptEject = window.FindPageControl<COptionUI>("OptEject");
+    c.OptVerify = window.FindPageControl<COptionUI>("OptVerify");
     c.EdtVolumeLabel = window.FindPageControl<CEditUI>("EdtVolumeLabel");
     c.ComboDevice = window.FindPageControl<CComboUI>("ComboDevice");
     c.ComboMediaType = window.FindPageControl<CComboUI>("ComboMediaType");
@@ -342,10 +343,31 @@ bool DiscPage::OnBurnDataDisc(TNotifyUI&) {
         ReportDone("CDDiscBurned");
         return true;
     }
+    if (result == kVerifyMismatch) {
+        ReportVerifyMismatch();
+        return true;
+    }
     const char* key = FailureKey(result);
     ReportFailed(key);
     Box(shell::kBoxError, key, 380, 170);
     return true;
+}
+
+std::string DiscPage::VerifyMismatchText() const {
+    if (lastDifferingSector_ < 0) return Text("MSG0643");
+    return Text("MSG0642") + " " + std::to_string(lastDifferingSector_);
+}
+
+void DiscPage::ReportVerifyMismatch() {
+    ReportFailed("MSG0643");
+    reports::ReportStore& store = Reports();
+    for (int i = 0; i < ctl_.FileList->GetCount(); ++i) {
+        if (auto* row = dynamic_cast<ProjectItemRow*>(ctl_.FileList->GetItemAt(i))) store.AddObject(row->Item().path);
+    }
+    // The disc was written, so the job leaves its record: what was written, and where the
+    // disc first differs from it.
+    store.WriteReport(kBurnerReport);
+    shell::ShowMessageBox(shell::kBoxError, window_->GetHWND(), VerifyMismatchText(), 450, 180);
 }
 
 bool DiscPage::ProjectFitsDiscType() const {
@@ -377,6 +399,7 @@ projects::BurnJob DiscPage::PageJob() const {
     job.fileSystem = FileSystemChoice;
     job.closeMedia = Selected(ctl_.OptCloseMedia) ? 1 : 0;
     job.eject = Selected(ctl_.OptEject) ? 1 : 0;
+    job.verify = Selected(ctl_.OptVerify) ? 1 : 0;
     job.volumeLabel = ctl_.EdtVolumeLabel ? ctl_.EdtVolumeLabel->GetText() : std::string();
     job.recorder = SelectedRecorder;
     job.standard = TvStandard;
@@ -397,6 +420,7 @@ int32_t DiscPage::RunJobWindow(const projects::BurnJob& job, const char* actionK
 
     int32_t result = kCannotSetUp;
     jobProblem_.clear();
+    lastDifferingSector_ = -1;
     if (created) {
         shell::JobEndNotice notice(window_->GetHWND(), actionKey);
         burner->RunModal();
@@ -406,6 +430,10 @@ int32_t DiscPage::RunJobWindow(const projects::BurnJob& job, const char* actionK
         notice.Ended(result == kOk ? shell::JobEnd::Done : cancelled ? shell::JobEnd::Cancelled : shell::JobEnd::Failed);
         resultPath = burner->ResultPath;
         jobProblem_ = burner->Problem;
+        lastDifferingSector_ = burner->FirstDifferingSector;
+        store.AddDetail(Text("ReportChecksum"), burner->Sha256);
+        if (burner->Verified) store.AddDetail(Text("ReportVerification"), Text("Verified"));
+        else if (result == kVerifyMismatch) store.AddDetail(Text("ReportVerification"), VerifyMismatchText());
         // An image or a DVD folder is where the job's output went.
         if (!resultPath.empty()) store.SetFileLocation(resultPath);
     }

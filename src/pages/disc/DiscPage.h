@@ -57,6 +57,7 @@ public:
         DuiLib::CControlUI* ToolBar2 = nullptr;
         DuiLib::COptionUI* OptCloseMedia = nullptr;
         DuiLib::COptionUI* OptEject = nullptr;
+        DuiLib::COptionUI* OptVerify = nullptr;
         DuiLib::CEditUI* EdtVolumeLabel = nullptr;
         DuiLib::CComboUI* ComboDevice = nullptr;
         DuiLib::CComboUI* ComboMediaType = nullptr;
@@ -136,12 +137,17 @@ private:
     // text that says why (no report file is written for it).
     void ReportDone(const char* titleKey);
     void ReportFailed(const char* hintKey);
+    // A burn whose disc did not read back as written: the box names the first differing
+    // sector, and the job's report records it.
+    void ReportVerifyMismatch();
+    std::string VerifyMismatchText() const;
     std::string Text(const std::string& key) const;
     int Box(int kind, const std::string& key, int width, int height) const;
     reports::ReportStore& Reports() const;
 
     shell::CMainWnd* window_ = nullptr;
     Controls ctl_;
+    int64_t lastDifferingSector_ = -1;  // of the last job's read-back, -1 when none is known
     int32_t kind_ = 0;
     reports::ReportStore* reportStore_ = nullptr;
     // The last job's failure in words, naming its file (empty when there is nothing to add).

@@ -88,6 +88,7 @@ void DiscPage::ShowDvdMode() {
     Enable(ctl_.ComboMediaType, burning);
     Enable(ctl_.OptCloseMedia, burning);
     Enable(ctl_.OptEject, burning);
+    Enable(ctl_.OptVerify, burning);
     UpdateCapacityDisplay();
 }
 
@@ -120,6 +121,10 @@ bool DiscPage::OnBurnDvdVideo(TNotifyUI&) {
     const int32_t result = RunJobWindow(job, "BurnerDVD", resultPath);
     if (result == kOk) {
         ReportDone(DoneTitleKey(mode));
+        return true;
+    }
+    if (result == kVerifyMismatch) {
+        ReportVerifyMismatch();
         return true;
     }
     const char* key = DvdFailureKey(result);

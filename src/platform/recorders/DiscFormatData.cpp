@@ -9,6 +9,24 @@ namespace orvalis::recorders {
 namespace {
 
 constexpr uint64_t kSectorBytes = 2048;
+// A read-back reads this many sectors at a time.
+constexpr int32_t kVerifyChunkSectors = 32;
+
+// The image as the writer reads it, summed on the way.
+class DigestingSource final : public ImageSource {
+public:
+    DigestingSource(ImageSource& image, TrackDigest& digest) : image_(image), digest_(digest) {}
+    uint64_t Size() const override { return image_.Size(); }
+    Result<size_t> Read(void* buffer, size_t count) override {
+        Result<size_t> got = image_.Read(buffer, count);
+        if (got) digest_.Update(buffer, *got);
+        return got;
+    }
+
+private:
+    ImageSource& image_;
+    TrackDigest& digest_;
+};
 
 }  // namespace
 
@@ -159,15 +177,71 @@ ResultCode DiscFormatData::Write(ImageSource& data) {
         errorText_ = lease.message();
         return lease.code();
     }
+    written_.Reset(data.Size());
+    writtenStartLba_ = -1;
+    DigestingSource summed(data, written_);
     WriteRequest request;
     request.drive = lease->drive;
-    request.source = &data;
+    request.source = &summed;
     request.closeMedium = device_->LibburnKeepsSessions() ? forceClose_ : true;
     request.startLba = medium->nextWritableAddress;
     ResultCode rc = WriteThroughLibburn(request, cancellation_,
                                         [this](const WriteProgress& p) { Report(p); }, &errorText_);
-    if (rc == kOk) device_->WriteSucceeded(forceClose_);
+    if (rc == kOk) {
+        device_->WriteSucceeded(forceClose_);
+        written_.Finish();
+        writtenStartLba_ = request.startLba;
+    }
     return rc;
+}
+
+ResultCode DiscFormatData::VerifyWrittenTrack(const std::function<bool(int32_t percent)>& progress,
+                                              VerifyOutcome* outcome) {
+    if (outcome == nullptr) return kPointerInvalid;
+    *outcome = VerifyOutcome{};
+    if (!device_) return kRecorderRequired;
+    if (!HasWrittenTrack()) return kWriteNotInProgress;
+    auto reader = device_->OpenReader();
+    if (!reader) {
+        errorText_ = reader.message();
+        return reader.code();
+    }
+    const auto total = static_cast<int64_t>(written_.Sectors());
+    std::vector<unsigned char> buffer(static_cast<size_t>(kVerifyChunkSectors) * kSectorBytes);
+    platform::Sha256 readBack;
+    uint64_t bytesLeft = written_.Bytes();
+    int32_t told = -1;
+    auto differs = [&](int64_t sector) {
+        outcome->firstDifferingSector = writtenStartLba_ + sector;
+        return kOk;
+    };
+    for (int64_t done = 0; done < total;) {
+        const auto count = static_cast<int32_t>(std::min<int64_t>(kVerifyChunkSectors, total - done));
+        const auto lba = static_cast<int32_t>(writtenStartLba_ + done);
+        if ((*reader)->Read(lba, count, buffer.data()) != kOk) {
+            // Narrow the failed read down to its first unreadable sector.
+            for (int32_t i = 0; i < count; ++i) {
+                unsigned char* sector = buffer.data() + static_cast<size_t>(i) * kSectorBytes;
+                if ((*reader)->Read(lba + i, 1, sector) != kOk) return differs(done + i);
+            }
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            const unsigned char* sector = buffer.data() + static_cast<size_t>(i) * kSectorBytes;
+            if (TrackDigest::Fingerprint(sector) != written_.SectorFingerprint(static_cast<size_t>(done + i)))
+                return differs(done + i);
+            const uint64_t take = std::min<uint64_t>(bytesLeft, kSectorBytes);
+            readBack.Update(sector, static_cast<size_t>(take));
+            bytesLeft -= take;
+        }
+        done += count;
+        const auto percent = static_cast<int32_t>(done * 100 / total);
+        if (percent != told) {
+            told = percent;
+            if (progress && !progress(percent)) return kRequestCancelled;
+        }
+    }
+    outcome->matches = readBack.HexDigest() == written_.HexDigest();
+    return kOk;
 }
 
 }  // namespace orvalis::recorders

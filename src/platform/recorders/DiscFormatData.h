@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,9 +12,18 @@
 #include "platform/recorders/ImageSource.h"
 #include "platform/recorders/LibburnWrite.h"
 #include "platform/recorders/MediaTypes.h"
+#include "platform/recorders/TrackDigest.h"
 #include "platform/recorders/WriteProgress.h"
 
 namespace orvalis::recorders {
+
+// What reading a written track back found.
+struct VerifyOutcome {
+    bool matches = false;
+    // The address of the first sector that differs from what was written or cannot be
+    // read; -1 when the track matches, or when only the SHA-256 of the whole differs.
+    int64_t firstDifferingSector = -1;
+};
 
 // Writes a data image to the medium of one recorder, reporting its progress to the
 // listeners advised on it.
@@ -47,6 +57,19 @@ public:
     // Writes the image and returns when the write has ended: kOk, kRequestCancelled,
     // kMediaNoMedia, kMediaNotSupported, kMediaNotBlank, kStreamTooLargeForMedia, ...
     ResultCode Write(ImageSource& data);
+    // The last successful write: the SHA-256 and sector fingerprints of what it wrote, taken
+    // as the bytes went to the recorder, and where on the medium the track begins.
+    const TrackDigest& WrittenTrack() const { return written_; }
+    int32_t WrittenStartLba() const { return writtenStartLba_; }
+    bool HasWrittenTrack() const { return writtenStartLba_ >= 0; }
+
+    // Reads the last written track back from the medium and compares it with what was
+    // written. progress hears the percentage read whenever it grows and answers false to
+    // stop. kOk when the check ran to its end (outcome says whether the track matches);
+    // kRequestCancelled when stopped; kWriteNotInProgress when nothing was written; or the
+    // failure to open the medium for reading.
+    ResultCode VerifyWrittenTrack(const std::function<bool(int32_t percent)>& progress, VerifyOutcome* outcome);
+
     // Stops the write in progress (from a listener or any other thread);
     // kWriteNotInProgress when there is none.
     ResultCode CancelWrite();
@@ -72,6 +95,8 @@ private:
     std::vector<std::pair<int, DataWriterEvents*>> listeners_;
     int nextCookie_ = 1;
     std::string errorText_;
+    TrackDigest written_;
+    int32_t writtenStartLba_ = -1;
 };
 
 }  // namespace orvalis::recorders

@@ -1,5 +1,6 @@
 #include "platform/recorders/EmulatedDevice.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "platform/FileSystem.h"
+#include "platform/UniqueFd.h"
 #include "platform/recorders/RecorderResults.h"
 
 namespace orvalis::recorders {
@@ -30,6 +32,29 @@ bool IsRewritable(PhysicalMediaType type) {
             return false;
     }
 }
+
+class BackingFileReader final : public SectorReader {
+public:
+    explicit BackingFileReader(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+
+    ResultCode Read(int32_t lba, int32_t count, unsigned char* buffer) override {
+        if (lba < 0 || count < 0) return kInvalidArgument;
+        const size_t length = static_cast<size_t>(count) * kSectorBytes;
+        const auto offset = static_cast<off_t>(static_cast<uint64_t>(lba) * kSectorBytes);
+        size_t got = 0;
+        while (got < length) {
+            ssize_t n = ::pread(fd_.get(), buffer + got, length - got, offset + static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        // Past the end of the file there is nothing on the medium to read.
+        return got == length ? kOk : kReadFailed;
+    }
+
+private:
+    platform::UniqueFd fd_;
+};
 
 int32_t Clamp(uint64_t sectors) {
     return sectors > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(sectors);
@@ -104,6 +129,17 @@ Result<DriveLease> EmulatedDevice::DriveForWriting() {
     }
     lease.drive = lease.owned->drive();
     return lease;
+}
+
+Result<std::unique_ptr<SectorReader>> EmulatedDevice::OpenReader() {
+    std::lock_guard lock(mutex_);
+    if (config_.loaded == kMediaUnknown) return Result<std::unique_ptr<SectorReader>>::Failure(kMediaNoMedia);
+    platform::UniqueFd fd(::open(config_.backingPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        return Result<std::unique_ptr<SectorReader>>::Failure(
+            kAccessDenied, "cannot read " + config_.backingPath + ": " + std::strerror(errno));
+    }
+    return std::unique_ptr<SectorReader>(new BackingFileReader(std::move(fd)));
 }
 
 void EmulatedDevice::WriteSucceeded(bool closed) {

@@ -26,6 +26,8 @@ public:
     Result<MediumInfo> InspectMedium() override;
     ResultCode Erase(bool full, std::string* diagnostics) override;
     Result<DriveLease> DriveForWriting() override;
+    // Reads the backing file itself.
+    Result<std::unique_ptr<SectorReader>> OpenReader() override;
     void WriteSucceeded(bool closed) override;
     bool LibburnKeepsSessions() const override { return false; }
     ResultCode Eject() override;

@@ -27,6 +27,26 @@ int32_t ToSectors(off_t bytes) {
     return sectors > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(sectors);
 }
 
+class LibburnReader final : public SectorReader {
+public:
+    explicit LibburnReader(DriveLease lease) : lease_(std::move(lease)) {}
+
+    ResultCode Read(int32_t lba, int32_t count, unsigned char* buffer) override {
+        if (lba < 0 || count < 0) return kInvalidArgument;
+        const off_t length = static_cast<off_t>(count) * kSectorBytes;
+        off_t got = 0;
+        // Quietly, and without libburn's own retry block by block: the caller narrows a
+        // failed read down itself.
+        constexpr int kQuietSingleTry = 2 | 4;
+        const int rc = burn_read_data(lease_.drive, static_cast<off_t>(lba) * kSectorBytes,
+                                      reinterpret_cast<char*>(buffer), length, &got, kQuietSingleTry);
+        return rc > 0 && got == length ? kOk : kReadFailed;
+    }
+
+private:
+    DriveLease lease_;
+};
+
 }  // namespace
 
 LibburnDevice::LibburnDevice(const ScannedDrive& drive)
@@ -130,6 +150,18 @@ ResultCode LibburnDevice::Erase(bool full, std::string* diagnostics) {
 Result<DriveLease> LibburnDevice::DriveForWriting() {
     std::lock_guard lock(mutex_);
     return Lease();
+}
+
+Result<std::unique_ptr<SectorReader>> LibburnDevice::OpenReader() {
+    std::lock_guard lock(mutex_);
+    auto lease = Lease();
+    if (!lease) return Result<std::unique_ptr<SectorReader>>::Failure(lease.code(), lease.message());
+    // After a write libburn has to look at the medium again before it reads from it.
+    if (burn_drive_re_assess(lease->drive, 0) <= 0) {
+        return Result<std::unique_ptr<SectorReader>>::Failure(kMediaBusy,
+                                                              WithMessages("the written disc cannot be read"));
+    }
+    return std::unique_ptr<SectorReader>(new LibburnReader(std::move(lease).value()));
 }
 
 ResultCode LibburnDevice::Eject() {

@@ -15,6 +15,8 @@ public:
     Result<MediumInfo> InspectMedium() override;
     ResultCode Erase(bool full, std::string* diagnostics) override;
     Result<DriveLease> DriveForWriting() override;
+    // Reads through libburn, from the held drive or one grabbed for as long as the reader lives.
+    Result<std::unique_ptr<SectorReader>> OpenReader() override;
     ResultCode Eject() override;
 
 private:

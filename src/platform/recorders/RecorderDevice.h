@@ -42,6 +42,15 @@ struct DriveLease {
     burn::burn_drive* drive = nullptr;
 };
 
+// Reads the medium back, sector by sector, to check what a write left there.
+class SectorReader {
+public:
+    virtual ~SectorReader() = default;
+    // Reads count 2048-byte sectors from lba on into buffer: kOk, or kReadFailed when not
+    // all of them could be read.
+    virtual ResultCode Read(int32_t lba, int32_t count, unsigned char* buffer) = 0;
+};
+
 // One recorder, real or emulated, shared by every object that opened its unique id.
 class RecorderDevice {
 public:
@@ -57,6 +66,8 @@ public:
     // Erases a rewritable medium: quickly (the table of contents) or in full.
     virtual ResultCode Erase(bool full, std::string* diagnostics) = 0;
     virtual Result<DriveLease> DriveForWriting() = 0;
+    // A reader of the medium as it is now (after a write, what the write left).
+    virtual Result<std::unique_ptr<SectorReader>> OpenReader() = 0;
     // After a successful write: the medium now holds data, closed or appendable.
     virtual void WriteSucceeded(bool closed) { (void)closed; }
     // Whether libburn leaves the medium open or closes it. A file has no sessions for

@@ -34,5 +34,6 @@ inline constexpr ResultCode kFail = HResult(0x80004005);
 inline constexpr ResultCode kPointerInvalid = HResult(0x80004003);
 inline constexpr ResultCode kInvalidArgument = HResult(0x80070057);
 inline constexpr ResultCode kAccessDenied = HResult(0x80070005);
+inline constexpr ResultCode kReadFailed = HResult(0x8007001E);
 
 }  // namespace orvalis::recorders

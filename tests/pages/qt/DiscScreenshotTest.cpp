@@ -353,6 +353,55 @@ TEST_F(DiscScreenshots, TheBurnWindowWhileAuthoring) {
     EXPECT_TRUE(shot);
 }
 
+// The burn window as it is, with every figure of the read-back held a moment so that the
+// verify stage can be pictured on a fast machine.
+class SlowReadBackWindow : public orvalis::pages::CBurnISOProcessWnd {
+public:
+    orvalis::ResultCode UpdateProgress(int32_t percent) override {
+        if (verifying_) usleep(40000);
+        return CBurnISOProcessWnd::UpdateProgress(percent);
+    }
+    void ShowVerifyStage() override {
+        verifying_ = true;
+        CBurnISOProcessWnd::ShowVerifyStage();
+    }
+
+private:
+    std::atomic<bool> verifying_{false};
+};
+
+TEST_F(DiscScreenshots, TheBurnWindowWhileVerifying) {
+    const std::string id = machine.Add("verify", "File Recorder", "6,8", 6, 2295104);
+    for (int i = 0; i < 8; ++i) machine.dir().Write("data/part " + std::to_string(i), std::string(1 << 20, char('a' + i)));
+    orvalis::media::DiscProject project;
+    project.Kind = orvalis::media::DiscProject::kDataDisc;
+    project.Items = {{1, 8u << 20, machine.dir() / "data"}};
+    const orvalis::disc::RecorderInfo recorder{0, "File Recorder", id};
+    auto* window = new SlowReadBackWindow;
+    window->Job.project = &project;
+    window->Job.recorder = &recorder;
+    window->Job.verify = 1;
+    window->Job.volumeLabel = "DATA";
+
+    bool shot = false;
+    WhenWindowIsUp("UIBurnISOProcessWnd", [&](HWND burn) {
+        CControlUI* title = CPaintManagerUI::FromWindow(burn)->FindControl("Title");
+        auto* bar = CPaintManagerUI::FromWindow(burn)->Find<CProgressUI>("progress");
+        for (int i = 0; i < 1500 && IsWindow(burn) && (title->GetText() != Message("MSG0640") || bar->GetValue() < 30);
+             ++i) {
+            usleep(20000);
+            Pump();
+        }
+        if (IsWindow(burn)) shot = Compose({main->GetHWND(), burn}, "disc-burn-window-verifying.png");
+    });
+    ASSERT_TRUE(window->CreatePopUp(main->GetHWND(), 350, 200));
+    window->RunModal();
+    EXPECT_EQ(window->Result, orvalis::kOk);
+    EXPECT_TRUE(window->Verified);
+    window->Delete();
+    EXPECT_TRUE(shot);
+}
+
 TEST_F(DiscScreenshots, TheBoxesOfTheBurnButton) {
     struct Box {
         int kind;
