@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "imaging/VolumeRecord.h"
+#include "platform/Result.h"
 #include "shell/CPopUpWnd.h"
 #include "toolkit/LabelUI.h"
 #include "toolkit/ProgressUI.h"
@@ -55,6 +56,9 @@ public:
     platform::DiskSystem* Disks = nullptr;         // the process-wide one when null
     int64_t (*Ticks)() = nullptr;                  // the copy's clock; a steady clock when null
 
+    // The copy's result, once the window has closed.
+    ResultCode CopyResult() const;
+
     struct Controls {
         DuiLib::CLabelUI* stage = nullptr;
         DuiLib::CLabelUI* percent = nullptr;
@@ -92,9 +96,10 @@ private:
     std::recursive_mutex lock_;
     bool cancelRequested_ = false;  // under lock_
 
-    std::mutex stateMutex_;  // guards what follows
+    mutable std::mutex stateMutex_;  // guards what follows
     std::condition_variable finishedChanged_;
     bool finished_ = false;
+    ResultCode result_ = kOk;
     Progress shown_;
     bool refreshPosted_ = false;
 
