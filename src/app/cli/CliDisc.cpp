@@ -6,10 +6,12 @@
 #include "app/cli/CliJobHost.h"
 #include "app/cli/CliReport.h"
 #include "disc/BurnProject.h"
+#include "disc/ErrorText.h"
 #include "disc/ImageBuilding.h"
 #include "disc/MediaChecks.h"
 #include "disc/RecorderDiscovery.h"
 #include "disc/VolumeLabel.h"
+#include "localization/LanguageCatalogue.h"
 #include "media/DiscProject.h"
 #include "media/ToolLocations.h"
 #include "media/ProjectItems.h"
@@ -60,26 +62,8 @@ const char* MediumText(int32_t state) {
     }
 }
 
-// What a failed disc job's result means, where the program knows it.
-const char* ResultText(int32_t code) {
-    switch (code) {
-        case recorders::kMediaNotBlank: return "the disc is not blank";
-        case recorders::kMediaNotSupported: return "the recorder cannot write this disc";
-        case recorders::kMediaNoMedia: return "there is no disc in the recorder";
-        case recorders::kStreamTooLargeForMedia: return "the files do not fit on the disc";
-        case recorders::kRequestCancelled: return "the write was cancelled";
-        case recorders::kEraseMediaNotSupported: return "the disc cannot be erased";
-        case kCannotSetUp: return "the recorder cannot be opened or set up";
-        case kJobCancelled: return "cancelled";
-        case kInsertDiscRefused: return "there is no disc with room for the files in the recorder";
-        case kAuthoringError: return "the authoring tool reported an error or made no DVD folder";
-        default: return nullptr;
-    }
-}
-
-int Failed(const std::string& what, int32_t code) {
-    if (const char* text = ResultText(code)) std::fprintf(stderr, "orvalis-cli: %s: %s\n", what.c_str(), text);
-    return JobFailed(what, code);
+int Failed(const std::string& what, int32_t code, const std::string& path = {}) {
+    return JobFailed(what, code, path);
 }
 
 bool ParseFileSystem(const std::string& text, int32_t& out) {
@@ -122,10 +106,23 @@ void WarnAboutEmulatedEntries() {
         std::fprintf(stderr, "orvalis-cli: %s\n", error.c_str());
 }
 
+// False, with a message, for an id that names none of the recorders found.
+bool KnownRecorder(const CommandInfo& info, const std::string& id) {
+    std::vector<disc::RecorderInfo> found;
+    disc::EnumerateRecorders(found);
+    for (const disc::RecorderInfo& r : found) {
+        if (r.uniqueId == id) return true;
+    }
+    std::fprintf(stderr, "orvalis-cli %s: there is no recorder %s (orvalis-cli recorders lists their ids)\n",
+                 info.name, id.c_str());
+    return false;
+}
+
 // Makes sure the recorder holds a blank disc, erasing one that holds data when asked to;
 // false (with a message) when it does not.
 bool ReadyBlankDisc(const CommandInfo& info, const std::string& id, bool erase) {
     WarnAboutEmulatedEntries();
+    if (!KnownRecorder(info, id)) return false;
     int32_t state = disc::GetMediaState(id);
     if (state == disc::kMediaHoldsData) {
         if (!erase) {
@@ -136,7 +133,7 @@ bool ReadyBlankDisc(const CommandInfo& info, const std::string& id, bool erase) 
         std::fprintf(stderr, "Erasing the disc in %s ...\n", id.c_str());
         int32_t erased = disc::QuickErase(id);
         if (erased != kOk) {
-            Failed("erase", erased);
+            Failed("erase", erased, id);
             return false;
         }
         state = disc::GetMediaState(id);
@@ -221,7 +218,7 @@ int RunBurn(const Arguments& args) {
         TerminalJobHost host;
         outcome = projects::RunBurnJob(job, host);
     }
-    if (outcome.result != kOk) return Failed("burn", outcome.result);
+    if (outcome.result != kOk) return Failed("burn", outcome.result, id);
     report.Completed();
     std::printf("Burned %zu item(s) to %s\n", project.Items.size(), id.c_str());
     return kExitOk;
@@ -234,12 +231,18 @@ int RunErase(const Arguments& args) {
         return UsageError(kEraseInfo, "--recorder and nothing else is expected");
     const std::string id = parsed.Value("--recorder");
     WarnAboutEmulatedEntries();
-    if (disc::GetMediaState(id) == disc::kMediaNoAnswer) {
+    if (!KnownRecorder(kEraseInfo, id)) return kExitFailed;
+    const int32_t state = disc::GetMediaState(id);
+    if (state == disc::kMediaNoAnswer) {
         std::fprintf(stderr, "orvalis-cli erase: there is no disc in %s (or it does not answer)\n", id.c_str());
         return kExitFailed;
     }
+    if (state == disc::kMediaBlank) {
+        std::printf("The disc in %s is already blank; nothing was erased\n", id.c_str());
+        return kExitOk;
+    }
     int32_t result = disc::QuickErase(id);
-    if (result != kOk) return Failed("erase", result);
+    if (result != kOk) return Failed("erase", result, id);
     std::printf("The disc in %s is %s\n", id.c_str(), MediumText(disc::GetMediaState(id)));
     return kExitOk;
 }
@@ -254,20 +257,28 @@ int RunIso(const Arguments& args) {
     if (!wrong.empty()) return UsageError(kIsoInfo, wrong);
     media::DiscProject project;
     if (!MakeProject(kIsoInfo, parsed.Positional(), project)) return kExitFailed;
+    const std::string out = parsed.Value("--out");
+    if (const std::string source = disc::SourceOverwrittenBy(out, project); !source.empty()) {
+        std::fprintf(stderr, "orvalis-cli iso: %s\n  output: %s\n  source: %s\n",
+                     localization::LookUpText("Messages", "ErrOutputIsSource").c_str(), out.c_str(), source.c_str());
+        return kExitFailed;
+    }
 
     std::vector<std::string> paths;
     for (const media::ProjectItem& item : project.Items) paths.push_back(item.path);
     JobReportRecorder report(parsed.Has("--report"),
                              DataIsoReport(options.fileSystem, parsed.Value("--out"), std::move(paths)));
     std::shared_ptr<fsimage::DiscImageStream> stream;
-    int32_t result = disc::BuildImage(project, options.fileSystem, options.volume, recorders::kMediaDisk, &stream);
-    if (result != kOk) return Failed("image", result);
+    std::string unreadable;
+    int32_t result =
+        disc::BuildImage(project, options.fileSystem, options.volume, recorders::kMediaDisk, &stream, &unreadable);
+    if (result != kOk) return Failed("image", result, unreadable);
     InstallCancelHandler();
     {
         TerminalProgress bar("Writing");
-        result = disc::WriteImageFile(*stream, parsed.Value("--out"), &bar);
+        result = disc::WriteImageFile(*stream, out, &bar);
     }
-    if (result != kOk) return Failed("iso", result);
+    if (result != kOk) return Failed("iso", result, out);
     report.Completed();
     std::printf("Wrote %s (%" PRIu64 " bytes)\n", parsed.Value("--out").c_str(), stream->Size());
     return kExitOk;
@@ -328,7 +339,7 @@ int RunDvd(const Arguments& args) {
         TerminalJobHost host;
         outcome = projects::RunBurnJob(job, host);
     }
-    if (outcome.result != kOk) return Failed("dvd", outcome.result);
+    if (outcome.result != kOk) return Failed("dvd", outcome.result, burn ? recorder.uniqueId : outcome.resultPath);
     if (!outcome.resultPath.empty()) report.Fields().fileLocation = outcome.resultPath;
     report.Completed();
     if (burn) std::printf("Burned a DVD-Video of %zu video(s) to %s\n", project.Items.size(), recorder.uniqueId.c_str());

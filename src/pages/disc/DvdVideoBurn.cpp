@@ -1,5 +1,7 @@
 // The DVD-Video kind of the disc page: its burn button and its output modes.
 #include "pages/disc/DiscPage.h"
+
+#include "disc/ErrorText.h"
 #include "platform/recorders/RecorderResults.h"
 #include "reports/ReportStore.h"
 #include "shell/CMainWnd.h"
@@ -85,9 +87,10 @@ bool DiscPage::OnBurnDvdVideo(TNotifyUI&) {
     }
     const char* key = DvdFailureKey(result);
     ReportFailed(key);
-    // An authoring that failed says so on a second line.
+    // The cause in words on a second line, with the output it concerns and the code: the same
+    // line the command line prints.
     std::string text = Text(key);
-    if (result == kAuthoringError) text += "\n" + Text("MSG0627");
+    if (std::string_view(key) == "MSG0615") text += "\n" + disc::FailureText(result, resultPath);
     shell::ShowMessageBox(shell::kBoxError, window_->GetHWND(), text, kFailureBoxWidth, kFailureBoxHeight);
     return true;
 }
