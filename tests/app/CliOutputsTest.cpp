@@ -2,7 +2,10 @@
 // its own sources, and an image that does not end well (a full disk, Ctrl-C, a closed
 // terminal) leaves an older file at its place as it was and nothing beside it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 #include "TestSupport.h"
 #include "platform/FileSystem.h"
@@ -133,6 +136,33 @@ TEST_F(CliOutputs, ASignalCancelsTheImageLeavesTheOlderOneAndEndsTheProgramByIt)
             << ReadWholeFile(user / "err.txt").value_or("");
         EXPECT_TRUE(ReadWholeFile(dir / "old.iso") == older);
         EXPECT_EQ(NamesIn(dir.path()), namesBefore);
+    }
+}
+
+// A failure tells its cause in words, the path it concerns and the code, as an ordinary user
+// meets them (root reads and writes everything).
+TEST_F(CliOutputs, AFailureNamesItsCauseAndThePathItConcerns) {
+    if (geteuid() != 0 || RunCommand("command -v runuser").status != 0) GTEST_SKIP() << "needs root and runuser";
+    dir.Write("tree/secret/a.txt", "a");
+    dir.Write("closed/.keep", "");
+    const std::pair<std::string, mode_t> modes[] = {
+        {dir.path(), 0755}, {dir / "tree", 0755}, {dir / "tree/secret", 0}, {dir / "closed", 0555}, {user.path(), 0777}};
+    for (const auto& [path, mode] : modes) ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"iso --out out.iso tree", "image failed: A file or folder cannot be read: "},
+        {"iso --out out.iso tree", "tree/secret (result -1062555349, 0xC0AAB12B)"},
+        {"iso --out closed/out.iso precious.mp4", "iso failed: Access denied: closed/out.iso (result -2147024891, 0x80070005)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        CommandResult failed = RunCommand("runuser -u nobody -- sh -c \"" + CliLine(dir.path(), user.path(), c.args) +
+                                          " 2>&1\"");
+        EXPECT_EQ(failed.status, 1) << failed.output;
+        EXPECT_NE(failed.output.find(c.says), std::string::npos) << failed.output;
     }
 }
 
