@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace orvalis::testing {
 
@@ -51,6 +52,10 @@ private:
     ScopedEnv config_;
     ScopedEnv cache_;
 };
+
+// Every name in a folder, hidden ones (".name") included, sorted; nothing when it cannot be
+// read. What a job left behind shows here.
+std::vector<std::string> NamesIn(const std::string& folder);
 
 // Runs a shell command line (tests only) and gives its exit status and standard output.
 struct CommandResult {

@@ -6,6 +6,9 @@
 #include "platform/fsimage/FileOutputStream.h"
 #include "platform/fsimage/FileSystemImage.h"
 #include "platform/fsimage/FileSystemImageResult.h"
+#include "platform/fsimage/FsiResults.h"
+#include "platform/FileSystem.h"
+#include "platform/ReplaceFileOnCommit.h"
 #include "platform/recorders/MediaTypes.h"
 
 namespace orvalis::disc {
@@ -47,7 +50,8 @@ fsimage::FsiFileSystems FileSystemsForDvdVideo(int32_t fileSystem) {
 }
 
 int32_t BuildImage(const media::DiscProject& project, int32_t fileSystem, const std::string& volumeLabel,
-                   int32_t mediaType, std::shared_ptr<fsimage::DiscImageStream>* stream) {
+                   int32_t mediaType, std::shared_ptr<fsimage::DiscImageStream>* stream,
+                   std::string* failedPath) {
     if (stream == nullptr) return kNoImageObject;
     FileSystemImage image;
     const bool dataDisc = project.Kind == media::DiscProject::kDataDisc;
@@ -61,11 +65,13 @@ int32_t BuildImage(const media::DiscProject& project, int32_t fileSystem, const 
             ResultCode rc = kOk;
             if (item.isFolder) {
                 rc = root.AddTree(item.path, BaseFolder::Included);
+                if (rc != kOk && failedPath) *failedPath = image.FailedPath().empty() ? item.path : image.FailedPath();
             } else {
                 auto opened = fsimage::FileInputStream::Open(item.path);
                 std::shared_ptr<fsimage::InputStream> file;
                 if (opened) file = std::move(opened).value();
                 rc = root.AddFile(NameInImage(item.path), std::move(file));
+                if (rc != kOk && failedPath) *failedPath = item.path;
             }
             if (rc != kOk) result = rc;
         }
@@ -82,6 +88,13 @@ int32_t BuildImage(const media::DiscProject& project, int32_t fileSystem, const 
     *stream = (*created)->ImageStream();
     if (!*stream) return kNoImageObject;
     return result;
+}
+
+std::string SourceOverwrittenBy(const std::string& output, const media::DiscProject& project) {
+    for (const media::ProjectItem& item : project.Items) {
+        if (platform::PathLiesWithin(output, item.path)) return item.path;
+    }
+    return {};
 }
 
 int32_t RevereRezFromFolder(ProgressSink* progress, const std::string& folder, int32_t fileSystem,
@@ -102,40 +115,32 @@ int32_t RevereRezFromFolder(ProgressSink* progress, const std::string& folder, i
 
 int32_t WriteImageFile(fsimage::DiscImageStream& image, const std::string& path, ProgressSink* progress,
                        std::string* sha256) {
-    auto file = fsimage::FileOutputStream::Create(path);
-    if (!file) return file.code();
-    fsimage::DigestOutputStream output(**file);
+    // The image takes the place of an older file at path only once it is complete.
+    Result<platform::ReplaceFileOnCommit> target = platform::ReplaceFileOnCommit::Open(path);
+    if (!target) return fsimage::HResultFromErrno(target.code());
+    fsimage::FileOutputStream file(target->fd());
+    fsimage::DigestOutputStream output(file);
 
     const uint64_t size = image.Size();
     uint64_t chunk = kIsoChunkBytes;
     uint64_t remaining = size;
     uint64_t copied = 0;
-    int32_t result = kOk;
     while (remaining > 0) {
         if (remaining < chunk) chunk = remaining;
         ResultCode rc = image.CopyTo(output, chunk);
-        if (rc != kOk) {
-            result = rc;
-            break;
-        }
+        if (rc != kOk) return rc;
         remaining -= chunk;
         copied += chunk;
         const auto percent = static_cast<int32_t>(copied * 100 / size);
         ResultCode answer = progress != nullptr ? progress->UpdateProgress(percent) : kOk;
-        if (answer != kOk) {
-            result = answer;
-            break;
-        }
-        rc = (*file)->Commit();
-        if (rc != kOk) {
-            result = rc;
-            break;
-        }
+        if (answer != kOk) return answer;
+        rc = file.Commit();
+        if (rc != kOk) return rc;
     }
-    ResultCode closed = (*file)->Close();
-    if (result == kOk) result = closed;
-    if (result == kOk && sha256 != nullptr) *sha256 = output.HexDigest();
-    return result;
+    if (ResultCode rc = file.Commit(); rc != kOk) return rc;
+    if (int error = target->Commit()) return fsimage::HResultFromErrno(error);
+    if (sha256 != nullptr) *sha256 = output.HexDigest();
+    return kOk;
 }
 
 }  // namespace orvalis::disc

@@ -1,22 +1,55 @@
 #include "imaging/ImageDestination.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cctype>
 
 #include "imaging/DiskQueries.h"
+#include "platform/UniqueFd.h"
+#include "platform/disks/DiskDevice.h"
+#include "platform/disks/DiskSystem.h"
 
 namespace orvalis::imaging {
 
+namespace {
+
+DestinationCheck CheckDestinationDevice(const std::string& path, const struct stat& info, uint64_t size,
+                                        const ImageSource& source, uint64_t* freeBytesOut,
+                                        platform::DiskSystem* system) {
+    platform::DiskSystem& disks = system ? *system : platform::DiskSystem::Default();
+    // A whole disk written over an entry of itself destroys what is still to be read.
+    if (PathOnDisk(path, source.diskNumber, &disks)) return DestinationCheck::DeviceOfImagedDisk;
+    if (disks.DeviceInUse(::major(info.st_rdev), ::minor(info.st_rdev))) return DestinationCheck::DeviceInUse;
+    // The kernel refuses an exclusive open of a device that a mount, swap or another device
+    // holds, whatever the mount table of this namespace shows.
+    platform::UniqueFd exclusive(::open(path.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC));
+    if (!exclusive && errno == EBUSY) return DestinationCheck::DeviceInUse;
+    Result<platform::DiskDevice> device = platform::DiskDevice::Open(path);
+    if (device) {
+        if (Result<uint64_t> length = device->LengthBytes()) {
+            if (freeBytesOut) *freeBytesOut = *length;
+            if (*length < size) return DestinationCheck::DeviceTooSmall;
+        }
+    }
+    return DestinationCheck::Ok;
+}
+
+}  // namespace
+
 DestinationCheck CheckImageDestination(const std::string& path, uint64_t size, const ImageSource& source,
                                        uint64_t* freeBytesOut, platform::DiskSystem* system) {
-    if (source.entry ? PathOnVolume(path, *source.entry, system) : PathOnDisk(path, source.diskNumber, system)) {
-        return source.entry ? DestinationCheck::OnImagedVolume : DestinationCheck::OnImagedDisk;
-    }
     struct stat info {};
     const bool exists = ::stat(path.c_str(), &info) == 0;
-    if (exists && S_ISBLK(info.st_mode)) return DestinationCheck::Ok;
+    if (source.entry ? PathOnVolume(path, *source.entry, system) : PathOnDisk(path, source.diskNumber, system)) {
+        if (exists && S_ISBLK(info.st_mode)) return DestinationCheck::DeviceOfImagedDisk;
+        return source.entry ? DestinationCheck::OnImagedVolume : DestinationCheck::OnImagedDisk;
+    }
+    if (exists && S_ISBLK(info.st_mode)) return CheckDestinationDevice(path, info, size, source, freeBytesOut, system);
 
     std::string fileSystem;
     if (DriveFileSystem(path, fileSystem, system) == 0) {

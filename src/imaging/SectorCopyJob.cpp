@@ -10,7 +10,9 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
+#include "platform/ReplaceFileOnCommit.h"
 #include "platform/Sha256.h"
 #include "platform/disks/DiskDevice.h"
 #include "platform/disks/DiskSystem.h"
@@ -264,6 +266,24 @@ void WriteChecksumBeside(const std::string& imagePath, const std::string& sha256
     platform::WriteChecksumFile(imagePath, sha256);
 }
 
+// The image file goes beside its place and takes it only once the copy is whole. A device is
+// written in place, opened exclusively, so that nothing mounts it while it is written over.
+ResultCode OpenImage(SectorCopyJob& job, const std::string& imagePath,
+                     std::optional<platform::ReplaceFileOnCommit>& imageFile) {
+    struct stat info {};
+    if (::stat(imagePath.c_str(), &info) == 0 && S_ISBLK(info.st_mode)) {
+        job.Output.Reset(::open(imagePath.c_str(), O_WRONLY | O_EXCL | O_CLOEXEC));
+        return job.Output ? kOk : errno;
+    }
+    Result<platform::ReplaceFileOnCommit> opened = platform::ReplaceFileOnCommit::Open(imagePath, 0666);
+    // A read-only file system is a refusal to write, as on other systems; its own errno would
+    // read as the copy's code for a failed disk read.
+    if (!opened) return opened.code() == EROFS ? EACCES : opened.code();
+    imageFile.emplace(std::move(opened).value());
+    job.Output.Reset(::dup(imageFile->fd()));
+    return job.Output ? kOk : errno;
+}
+
 }  // namespace
 
 ResultCode CopySectors(SectorCopyJob& job, int32_t diskNumber, uint64_t startSector,
@@ -273,21 +293,21 @@ ResultCode CopySectors(SectorCopyJob& job, int32_t diskNumber, uint64_t startSec
     job.SectorCount = sectorCount;
     job.Context = context;
     job.Sha256.clear();
+    std::optional<platform::ReplaceFileOnCommit> imageFile;
     ResultCode result = OpenSource(job, diskNumber);
+    if (result == kOk) result = OpenImage(job, imagePath, imageFile);
     if (result == kOk) {
-        int fd = ::open(imagePath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            result = errno;
-        } else {
-            job.Output.Reset(fd);
-            Buffer buffer(static_cast<unsigned char*>(std::aligned_alloc(kBufferAlignment, kCopyBlockBytes)));
-            result = buffer ? Copy(job, buffer.get(), job.StartSector * job.BytesPerSector) : ENOMEM;
-        }
+        Buffer buffer(static_cast<unsigned char*>(std::aligned_alloc(kBufferAlignment, kCopyBlockBytes)));
+        result = buffer ? Copy(job, buffer.get(), job.StartSector * job.BytesPerSector) : ENOMEM;
     }
     job.Source.Reset();
     // A failed close can mean that written bytes did not reach the file.
     const int closeError = job.Output.Close();
     if (result == kOk && closeError != 0) result = closeError;
+    if (imageFile) {
+        if (result == kOk) result = imageFile->Commit();
+        imageFile.reset();  // a copy that did not end well leaves no file, and an older one as it was
+    }
     if (result == kOk) WriteChecksumBeside(imagePath, job.Sha256);
     else job.Sha256.clear();
     return result;

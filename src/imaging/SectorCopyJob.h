@@ -46,9 +46,11 @@ struct SectorCopyJob {
 
 // Copies sectorCount sectors of the disk from startSector into the image file at imagePath,
 // calling job.Progress after every piece of 64 KiB. sectorCount 0 (with startSector 0)
-// copies the whole disk. The image file is created, or emptied when it exists, and is left
-// on disk whatever the outcome, holding exactly the pieces that progress was told of.
-// Neither the disk's nor the image's bytes are left behind in the page cache.
+// copies the whole disk. The image is written into a new file beside imagePath that takes its
+// place only when every sector is in it: a copy that fails or is stopped leaves no file, and
+// an older file at imagePath as it was. A block device as imagePath is written in place (and
+// keeps the pieces written). Neither the disk's nor the image's bytes are left behind in the
+// page cache.
 //
 // A complete image in a regular file gets its checksum beside it, in "<image>.sha256" as
 // sha256sum writes it; an image on a device or a pipe has it in job.Sha256 only.

@@ -35,7 +35,8 @@ std::optional<uint64_t> FileSize(const std::string& path);
 // The last-write time of a file or folder as local time.
 std::optional<LocalTime> LastWriteTime(const std::string& path);
 
-// Copies a file, replacing the destination. Returns 0 or the OS error.
+// Copies a file, replacing the destination once the copy is whole (a failed copy leaves it as
+// it was). Returns 0 or the OS error.
 int CopyFileReplacing(const std::string& from, const std::string& to);
 
 // Deletes a file (not a folder). True when it is gone.
@@ -48,6 +49,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // never sees half a file. An existing file that we may not write is left alone. Returns 0
 // or the OS error.
 int WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// True when path names fileOrFolder itself (by any of its names: a link, a hard link, a bind
+// mount) or anything below it, when fileOrFolder is a folder. path need not exist yet; its
+// nearest existing folder decides. Writing such a path would change what fileOrFolder holds.
+bool PathLiesWithin(const std::string& path, const std::string& fileOrFolder);
 
 // The nearest existing folder or file at or above path (the path itself when it exists);
 // empty when nothing along it exists.

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Paths.h"
+#include "platform/ReplaceFileOnCommit.h"
 #include "platform/UniqueFd.h"
 
 namespace orvalis::platform {
@@ -103,8 +105,9 @@ int CopyFileReplacing(const std::string& from, const std::string& to) {
     if (stat(to.c_str(), &target) == 0 && target.st_dev == st.st_dev && target.st_ino == st.st_ino) {
         return EINVAL;
     }
-    UniqueFd out(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777));
-    if (!out) return errno;
+    // The copy replaces the destination only once it is whole.
+    Result<ReplaceFileOnCommit> out = ReplaceFileOnCommit::Open(to, st.st_mode & 07777);
+    if (!out) return out.code();
     char buffer[1 << 16];
     for (;;) {
         ssize_t n = read(in.get(), buffer, sizeof buffer);
@@ -113,9 +116,9 @@ int CopyFileReplacing(const std::string& from, const std::string& to) {
             return errno;
         }
         if (n == 0) break;
-        if (int err = WriteAll(out.get(), buffer, static_cast<size_t>(n))) return err;
+        if (int err = WriteAll(out->fd(), buffer, static_cast<size_t>(n))) return err;
     }
-    return out.Close();
+    return out->Commit();
 }
 
 bool DeleteFile(const std::string& path) {
@@ -144,22 +147,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 int WriteWholeFile(const std::string& path, const std::string& bytes) {
-    struct stat st{};
-    mode_t mode = 0644;
-    if (stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return EISDIR;
-        if (access(path.c_str(), W_OK) != 0) return errno;
-        mode = st.st_mode & 07777;
-    }
-    std::string temp = path + ".orvalis-new";
-    UniqueFd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-    if (!fd) return errno;
-    int err = WriteAll(fd.get(), bytes.data(), bytes.size());
-    if (!err && fsync(fd.get()) != 0) err = errno;
-    if (int closeErr = fd.Close(); !err) err = closeErr;
-    if (!err && rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err) unlink(temp.c_str());
-    return err;
+    Result<ReplaceFileOnCommit> file = ReplaceFileOnCommit::Open(path);
+    if (!file) return file.code();
+    if (int err = WriteAll(file->fd(), bytes.data(), bytes.size())) return err;
+    return file->Commit();
 }
 
 std::string NearestExistingPath(const std::string& path) {
@@ -173,6 +164,30 @@ std::string NearestExistingPath(const std::string& path) {
         current.resize(slash);
     }
     return {};
+}
+
+bool PathLiesWithin(const std::string& path, const std::string& fileOrFolder) {
+    struct stat source {};
+    if (path.empty() || ::stat(fileOrFolder.c_str(), &source) != 0) return false;
+    auto same = [&](const std::string& candidate) {
+        struct stat info {};
+        return ::stat(candidate.c_str(), &info) == 0 && info.st_dev == source.st_dev && info.st_ino == source.st_ino;
+    };
+    if (same(path)) return true;
+    if (!S_ISDIR(source.st_mode)) return false;
+    // Up from the folder that would hold path, by the names the file system resolves.
+    const std::string existing = NearestExistingPath(path);
+    if (existing.empty()) return false;
+    char* resolved = ::realpath(existing.c_str(), nullptr);
+    if (!resolved) return false;
+    std::string folder = resolved;
+    std::free(resolved);
+    for (;;) {
+        if (same(folder)) return true;
+        if (folder == "/") return false;
+        const size_t slash = folder.find_last_of('/');
+        folder = slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
+    }
 }
 
 Result<FileSystemSpace> SpaceOf(const std::string& path) {

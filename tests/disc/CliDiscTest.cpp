@@ -83,6 +83,10 @@ TEST_F(CliDisc, ListsRecordersBurnsErasesAndRefusesADiscHoldingData) {
     auto erased = Cli("erase --recorder '" + dvd + "'");
     EXPECT_EQ(erased.status, 0) << erased.output;
     EXPECT_EQ(platform::FileSize(machine.Backing("dvd")).value_or(0), 0u);
+    // Erasing it again does nothing, and says so.
+    auto blank = Cli("erase --recorder '" + dvd + "'");
+    EXPECT_EQ(blank.status, 0) << blank.output;
+    EXPECT_NE(blank.output.find("is already blank; nothing was erased"), std::string::npos) << blank.output;
 }
 
 TEST_F(CliDisc, WritesAnIsoFileAndExplainsBadUsage) {
@@ -115,10 +119,14 @@ TEST_F(CliDisc, WritesAnIsoFileAndExplainsBadUsage) {
         {"burn " + In("notes.txt"), 2, "--recorder is required"},
         {"burn --recorder '" + dvd + "' --fs ntfs " + In("notes.txt"), 2, "--fs takes"},
         {"burn --recorder '" + dvd + "' " + In("missing.txt"), 1, "does not exist"},
-        {"burn --recorder emulated:/nowhere.img " + In("notes.txt"), 1, "no blank disc"},
+        {"burn --recorder emulated:/nowhere.img " + In("notes.txt"), 1,
+         "there is no recorder emulated:/nowhere.img (orvalis-cli recorders lists their ids)"},
         {"iso " + In("notes.txt"), 2, "--out is required"},
+        {"iso --out /no/such/folder/x.iso " + In("notes.txt"), 1,
+         "iso failed: No such file or folder: /no/such/folder/x.iso (result -2147024894, 0x80070002)"},
         {"erase", 2, "usage"},
-        {"erase --recorder '" + cd + "'", 1, "cannot be erased"},
+        {"erase --recorder emulated:/nowhere.img", 1, "there is no recorder emulated:/nowhere.img"},
+        {"erase --recorder '" + cd + "'", 0, "is already blank; nothing was erased"},
         {"dvd --mode rom " + In("notes.txt"), 2, "--mode takes burn, iso or folder"},
         {"dvd --mode burn " + In("notes.txt"), 2, "--mode burn needs --recorder"},
         {"dvd --mode iso " + In("notes.txt"), 2, "--mode iso needs --out"},
@@ -126,7 +134,7 @@ TEST_F(CliDisc, WritesAnIsoFileAndExplainsBadUsage) {
         {"dvd --mode folder --out /tmp " + In("missing.mp4"), 2, "no such file"},
         {"dvd --mode iso --verify --out /tmp " + In("notes.txt"), 2, "--verify is only for --mode burn"},
         {"dvd --mode folder --out /tmp", 2, "at least one video"},
-        {"dvd --mode burn --recorder emulated:/nowhere.img " + In("notes.txt"), 1, "no blank disc"},
+        {"dvd --mode burn --recorder emulated:/nowhere.img " + In("notes.txt"), 1, "there is no recorder"},
     };
     for (const Case& c : cases) {
         auto result = Cli(c.arguments);

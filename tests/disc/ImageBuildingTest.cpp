@@ -166,13 +166,20 @@ TEST_F(IsoFile, IsCopiedInChunksWithAPercentageAfterEach) {
     EXPECT_NE(info.output.find("Volume id: REVEREREZ"), std::string::npos) << info.output;
 }
 
-TEST_F(IsoFile, ACancelStopsAfterTheChunkInProgressAndLeavesThePartialFile) {
-    platform::WriteWholeFile(iso, std::string(1500000, 'o'));  // an older file is replaced
+TEST_F(IsoFile, ACancelStopsAfterTheChunkInProgressAndLeavesTheOlderFileAsItWas) {
+    const std::string older(1500000, 'o');
+    platform::WriteWholeFile(iso, older);
+    const std::vector<std::string> before = orvalis::testing::NamesIn(dir.path());
     PercentLog log;
     log.cancelAt = 2;
     EXPECT_EQ(RevereRezFromFolder(&log, dir / "dvd", 0, iso), kJobCancelled);
     EXPECT_EQ(log.seen, (std::vector<int32_t>{6, 12}));
-    EXPECT_EQ(platform::FileSize(iso).value_or(0), 2 * kIsoChunkBytes);
+    EXPECT_EQ(platform::ReadWholeFile(iso), older);
+    EXPECT_EQ(orvalis::testing::NamesIn(dir.path()), before);  // no half-written file beside it
+    // Written to the end, the image replaces the older file, of any size.
+    ASSERT_EQ(RevereRezFromFolder(nullptr, dir / "dvd", 0, iso), kOk);
+    EXPECT_EQ(platform::FileSize(iso).value_or(0), kImageBytes);
+    EXPECT_EQ(orvalis::testing::NamesIn(dir.path()), before);
 }
 
 TEST_F(IsoFile, AFolderThatCannotBeReadOrAFileThatCannotBeMadeFails) {

@@ -69,6 +69,14 @@ TEST_F(CliDisksTest, ImagesAnEntryOrAWholeDisk) {
     auto whole = Cli("disk-image --disk 1 --out '" + out_ + "/stick.img'");
     ASSERT_EQ(whole.status, 0) << whole.output;
     EXPECT_EQ(orvalis::platform::FileSize(out_ + "/stick.img").value_or(0), 4000u * 512);
+    // By device path, which stays when numbers shift: a partition is its entry, a disk the
+    // whole disk.
+    auto byPartition = Cli("disk-image --device '" + tree_.DevicePath("sda2") + "' --out '" + out_ + "/by-device.img'");
+    ASSERT_EQ(byPartition.status, 0) << byPartition.output;
+    EXPECT_TRUE(*ReadWholeFile(out_ + "/by-device.img") == disk_.substr(22528 * 512, 2000 * 512));
+    auto byDisk = Cli("disk-image --device '" + tree_.DevicePath("sdb") + "' --out '" + out_ + "/stick2.img'");
+    ASSERT_EQ(byDisk.status, 0) << byDisk.output;
+    EXPECT_EQ(ReadWholeFile(out_ + "/stick2.img"), ReadWholeFile(out_ + "/stick.img"));
 }
 
 TEST_F(CliDisksTest, RefusesBadRequests) {
@@ -82,7 +90,8 @@ TEST_F(CliDisksTest, RefusesBadRequests) {
         {"disk-image --disk 0 --out '" + photos_ + "/self.img'", 1, "disk being imaged"},
         {"disk-image --entry 42 --out '" + out_ + "/x.img'", 1, "no entry 42"},
         {"disk-image --disk 9 --out '" + out_ + "/x.img'", 1, "no disk 9"},
-        {"disk-image --disk 0 --entry 1 --out x.img", 2, "either --disk or --entry"},
+        {"disk-image --disk 0 --entry 1 --out x.img", 2, "give one of --disk, --entry or --device"},
+        {"disk-image --device /no/such/disk --out '" + out_ + "/x.img'", 1, "no disk or partition /no/such/disk"},
         {"disk-image --entry 1", 2, "--out FILE is missing"},
         {"disk-image --entry one --out x.img", 2, "usage:"},
         {"disks extra", 2, "usage:"},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "TestSupport.h"
 #include "imaging/DiskEnumerator.h"
 #include "imaging/DiskQueries.h"
@@ -31,6 +33,24 @@ public:
 private:
     std::string device_;
 };
+
+// A loop device over a new file of the size given (in MiB), or nothing, saying why, where loop
+// devices cannot be had.
+std::unique_ptr<LoopDevice> AttachLoop(const std::string& file, int mebibytes, std::string& why) {
+    if (geteuid() != 0) {
+        why = "loop devices need root";
+        return nullptr;
+    }
+    orvalis::testing::CommandResult attached =
+        RunCommand("truncate -s " + std::to_string(mebibytes) + "M '" + file + "' && losetup -f --show '" + file + "'");
+    if (attached.status != 0) {
+        why = "losetup cannot attach: " + attached.output;
+        return nullptr;
+    }
+    std::string device = attached.output;
+    while (!device.empty() && (device.back() == '\n' || device.back() == ' ')) device.pop_back();
+    return std::make_unique<LoopDevice>(device);
+}
 
 TEST(LoopDevice, ListedAndImagedLikeDdReadsIt) {
     if (geteuid() != 0) GTEST_SKIP() << "loop devices need root";
@@ -101,6 +121,66 @@ TEST(LoopDevice, ListedAndImagedLikeDdReadsIt) {
     whole.Disks = &system;
     ASSERT_EQ(CopySectors(whole, disk, 0, 0, dir / "whole.img", nullptr), 0);
     EXPECT_EQ(RunCommand("cmp '" + (dir / "whole.img") + "' '" + device + "'").status, 0);
+}
+
+// A disk written over a device: refused before a byte is written when the device is smaller
+// than the source, mounted, or the source itself; copied exactly otherwise. The device is named
+// by its path, which stays the same when other disks come and go.
+TEST(LoopDevice, ADeviceAsDestinationIsCheckedBeforeItIsWrittenOver) {
+    TempDir dir;
+    std::string why;
+    std::unique_ptr<LoopDevice> source = AttachLoop(dir / "source.img", 8, why);
+    if (!source) GTEST_SKIP() << why;
+    std::unique_ptr<LoopDevice> small = AttachLoop(dir / "small.img", 4, why);
+    std::unique_ptr<LoopDevice> mounted = AttachLoop(dir / "mounted.img", 16, why);
+    std::unique_ptr<LoopDevice> fits = AttachLoop(dir / "fits.img", 8, why);
+    if (!small || !mounted || !fits) GTEST_SKIP() << why;
+    ASSERT_EQ(RunCommand("dd if=/dev/urandom of='" + source->path() + "' bs=1M count=8 conv=fsync status=none 2>&1")
+                  .status,
+              0);
+    const std::string mountPoint = dir / "mnt";
+    if (RunCommand("mkfs.ext4 -q -F '" + mounted->path() + "' 2>&1 && mkdir -p '" + mountPoint + "' && mount '" +
+                   mounted->path() + "' '" + mountPoint + "' 2>&1")
+            .status != 0) {
+        GTEST_SKIP() << "a loop device cannot be mounted here";
+    }
+    struct Unmount {
+        std::string point;
+        ~Unmount() { RunCommand("umount '" + point + "' 2>&1"); }
+    } unmount{mountPoint};
+    // What a refused copy would have changed first: the start of each device (a file system
+    // never writes its first kilobyte).
+    auto head = [](const std::string& device) {
+        return RunCommand("head -c 1024 '" + device + "' | od -An -tx1 | tr -d ' \\n'").output;
+    };
+    const std::string smallBefore = head(small->path()), mountedBefore = head(mounted->path());
+
+    auto cli = [&](const std::string& args) {
+        return RunCommand(orvalis::testing::ScopedUserFolders::ShellAssignments(dir / "user") + "'" +
+                          orvalis::testing::BinDir() + "/orvalis-cli' disk-image --device " + source->path() +
+                          " --out " + args + " 2>&1");
+    };
+    struct Case {
+        std::string destination;
+        const char* says;
+    };
+    const Case refusals[] = {
+        {small->path(), "smaller than the image"},
+        {mounted->path(), "is mounted"},
+        {source->path(), "the disk being imaged"},
+    };
+    for (const Case& c : refusals) {
+        SCOPED_TRACE(c.destination);
+        orvalis::testing::CommandResult refused = cli(c.destination);
+        EXPECT_EQ(refused.status, 1) << refused.output;
+        EXPECT_NE(refused.output.find(c.says), std::string::npos) << refused.output;
+    }
+    EXPECT_EQ(head(small->path()), smallBefore);
+    EXPECT_EQ(head(mounted->path()), mountedBefore);
+
+    orvalis::testing::CommandResult copied = cli(fits->path());
+    ASSERT_EQ(copied.status, 0) << copied.output;
+    EXPECT_EQ(RunCommand("cmp '" + source->path() + "' '" + fits->path() + "'").status, 0);
 }
 
 }  // namespace

@@ -166,18 +166,19 @@ TEST_F(SectorCopyTest, ACompleteImageHasItsSha256BesideItInTheFormSha256sumCheck
     EXPECT_FALSE(orvalis::platform::PathExists(tree_.Folder("out") + "/stopped.img.sha256"));
 }
 
-TEST_F(SectorCopyTest, AStopOrAFailureInALaterBlockKeepsExactlyThePiecesTold) {
+TEST_F(SectorCopyTest, AStopOrAFailureInALaterBlockIsToldExactlyAndLeavesNoImage) {
     MakeDisk(20480);  // 10 MiB
     recorder_.stopAfter = 70;
     EXPECT_EQ(Copy(0, 20480, image_), kJobCancelled);
     EXPECT_EQ(recorder_.calls.size(), 70u);
-    EXPECT_TRUE(Image() == DiskBytes(0, 70 * 65536));
+    EXPECT_EQ(Image(), "<none>");
 
     recorder_ = Recorder{};
     EXPECT_EQ(Copy(0, 24000, image_), kDiskReadFailed);  // runs off the end in the third block
     EXPECT_EQ(recorder_.calls.size(), 160u);
     EXPECT_EQ(recorder_.calls.back().done, 20480u);
-    EXPECT_TRUE(Image() == disk_);
+    EXPECT_EQ(Image(), "<none>");
+    EXPECT_TRUE(orvalis::testing::NamesIn(tree_.Folder("out")).empty());
 }
 
 TEST_F(SectorCopyTest, NeitherTheDiskNorTheImageStaysInThePageCache) {
@@ -228,36 +229,48 @@ TEST_F(SectorCopyTest, ExistingLargerImageIsEmptiedFirst) {
     EXPECT_TRUE(Image() == DiskBytes(5 * 512, 10 * 512));
 }
 
-TEST_F(SectorCopyTest, ReadFailureKeepsThePiecesBefore) {
-    MakeDisk(600);  // 300 KiB: the fifth piece runs off the end of the disk
-    EXPECT_EQ(Copy(0, 1000, image_), kDiskReadFailed);
-    EXPECT_EQ(recorder_.calls.size(), 4u);
-    EXPECT_TRUE(Image() == DiskBytes(0, 4 * 65536));
-}
-
-TEST_F(SectorCopyTest, WriteFailureReturnsItsError) {
+// A copy that does not end well leaves an older image at its place as it was, and nothing
+// beside it.
+TEST_F(SectorCopyTest, AFailedOrStoppedCopyLeavesTheOlderImageAsItWas) {
+    const std::string older = "an older image that must survive";
+    struct Case {
+        const char* what;
+        uint64_t copySectors;
+        size_t stopAfter;
+        uint64_t fileSizeLimit;  // 0: none
+        int32_t result;
+        size_t pieces;
+    };
+    const Case cases[] = {
+        // 1000 KiB: the sixteenth piece runs off the end of the disk
+        {"read failure", 3000, SIZE_MAX, 0, kDiskReadFailed, 15},
+        {"stopped by the callback", 2000, 3, 0, kJobCancelled, 3},
+        // a write past the limit fails with EFBIG
+        {"write failure", 1000, SIZE_MAX, 100 * 1024, EFBIG, 1},
+    };
     MakeDisk(2000);
-    rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 100 * 1024;
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int32_t result = Copy(0, 1000, image_);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(result, EFBIG);
-    EXPECT_EQ(recorder_.calls.size(), 1u);
-    // The second piece was written in part before the limit stopped it.
-    EXPECT_TRUE(Image() == DiskBytes(0, 100 * 1024));
-}
-
-TEST_F(SectorCopyTest, CallbackStopsTheCopyAndLeavesThePartialImage) {
-    MakeDisk(2000);
-    recorder_.stopAfter = 3;
-    EXPECT_EQ(Copy(0, 2000, image_), kJobCancelled);
-    EXPECT_EQ(recorder_.calls.size(), 3u);
-    EXPECT_TRUE(Image() == DiskBytes(0, 3 * 65536));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(orvalis::platform::WriteWholeFile(image_, older), 0);
+        const std::vector<std::string> before = orvalis::testing::NamesIn(tree_.Folder("out"));
+        recorder_ = {};
+        recorder_.stopAfter = c.stopAfter;
+        rlimit old {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        if (c.fileSizeLimit) {
+            rlimit small = old;
+            small.rlim_cur = c.fileSizeLimit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        const int32_t result = Copy(0, c.copySectors, image_);
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(recorder_.calls.size(), c.pieces);
+        EXPECT_EQ(Image(), older);
+        EXPECT_EQ(orvalis::testing::NamesIn(tree_.Folder("out")), before);
+    }
 }
 
 TEST_F(SectorCopyTest, FailedOpensReturnTheirErrors) {

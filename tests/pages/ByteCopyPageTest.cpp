@@ -300,7 +300,10 @@ TEST_F(ByteCopyPageTest, AFailedCopyEndsWithItsBoxAndNoReport) {
     ASSERT_TRUE(driver.Click("BtnCreateDiskImg"));
     ASSERT_EQ(host.ModalRecords().size(), 2u);
     EXPECT_EQ(host.ModalRecords()[1].skinFile, "xml/MessageBox_Error.xml");
-    EXPECT_EQ(host.ModalRecords()[1].Text("message"), Msg("MSG0607"));
+    // The cause in words on a second line, with the path and the code.
+    EXPECT_EQ(host.ModalRecords()[1].Text("message"),
+              Msg("MSG0607") + "\nNo such file or folder: " + (scratch / "no/such/folder/x.img") +
+                  " (result 2, 0x00000002)");
     EXPECT_EQ(host.ModalRecords()[1].size.cx, 380);
     EXPECT_EQ(host.ModalRecords()[1].size.cy, 170);
     EXPECT_TRUE(store->ReportFiles().empty());
@@ -410,10 +413,11 @@ TEST_F(ByteCopyPageTest, ACancelAnsweredNoGoesOnAndYesEndsTheCopyWithoutAReport)
             EXPECT_TRUE(ReadFile(image) == volume);
             EXPECT_EQ(store->ReportFiles().size(), reportsBefore + 1);
         } else {
-            EXPECT_EQ(host.ModalRecords()[2].Text("message"), Msg("MSG0607"));
+            EXPECT_EQ(host.ModalRecords()[2].Text("message"),
+                      Msg("MSG0607") + "\nCancelled: " + image + " (result -9527, 0xFFFFDAC9)");
             EXPECT_EQ(store->ReportFiles().size(), reportsBefore);
-            // The partial image stays: the two pieces written before the cancel.
-            EXPECT_EQ(std::filesystem::file_size(image), 2u * 65536);
+            // Nothing half written is left at the image's place.
+            EXPECT_FALSE(std::filesystem::exists(image));
         }
         EXPECT_EQ(host.UnansweredCount(), 0);
     }

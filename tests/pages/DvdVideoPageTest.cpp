@@ -14,9 +14,12 @@
 namespace shell_test {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Pair;
+using ::testing::StartsWith;
 
 const std::string kError = "xml/MessageBox_Error.xml";
 const std::string kInformation = "xml/MessageBox_Information.xml";
@@ -83,11 +86,11 @@ TEST_F(DvdVideoPage, ImageAndFolderModesGreyTheBurnControlsAndMeasureAgainstADvd
         ASSERT_TRUE(driver.Click(mode));
         EXPECT_EQ(Page().DvdOutputMode, mode == std::string("OptDVDT2") ? 2 : 3);
         for (const char* name : burnOnly) EXPECT_FALSE(Enabled(name)) << mode << " " << name;
-        EXPECT_THAT(Text("LblMaxCapacity"), ::testing::EndsWith(" " + dvd)) << mode;
+        EXPECT_THAT(Text("LblMaxCapacity"), EndsWith(" " + dvd)) << mode;
     }
     ASSERT_TRUE(driver.Click("OptDVDT1"));
     for (const char* name : burnOnly) EXPECT_TRUE(Enabled(name)) << name;
-    EXPECT_THAT(Text("LblMaxCapacity"), ::testing::Not(::testing::EndsWith(" " + dvd)));
+    EXPECT_THAT(Text("LblMaxCapacity"), ::testing::Not(EndsWith(" " + dvd)));
     // The data-disc kind burns whatever mode the DVD kind was left in.
     ASSERT_TRUE(driver.Click("OptDVDT3"));
     ASSERT_TRUE(driver.Click("OptCreator"));
@@ -153,7 +156,7 @@ TEST_F(DvdVideoPage, AnImageAndAFolderNeedNoRecorderAndTheirReportsNameThem) {
     Create("OptDVDT2", std::vector<std::string>{out}, {Watch});
     EXPECT_THAT(Windows(), ElementsAre("UIBurnISOProcessWnd"));
     const std::string iso = Made(false);
-    ASSERT_THAT(iso, ::testing::EndsWith(".ISO"));
+    ASSERT_THAT(iso, EndsWith(".ISO"));
     std::string report = Report();
     EXPECT_THAT(report, HasSubstr(iso));
     EXPECT_THAT(report, HasSubstr(Message("VUDUrived")));
@@ -204,7 +207,12 @@ TEST_F(DvdVideoPage, AFailedAuthoringShowsBothTextsOnTwoLinesAndWritesNoReport) 
     Open(kPageDvdBurner);
     AddFiles({video});
     Create("OptDVDT3", std::vector<std::string>{out}, {Watch, Ok});
-    EXPECT_THAT(TakeBoxes(), ElementsAre(Pair(kError, Message("MSG0615") + "\n" + Message("MSG0627"))));
+    // The cause on a second line, as the command line prints it: the authoring message, the
+    // output folder and the code.
+    std::string authoring = Message("MSG0627");
+    authoring.pop_back();  // its full stop
+    EXPECT_THAT(TakeBoxes(), ElementsAre(Pair(kError, AllOf(StartsWith(Message("MSG0615") + "\n" + authoring + ": " + out),
+                                                            EndsWith(" (result 10, 0x0000000A)")))));
     EXPECT_TRUE(store->ReportFiles().empty());
     EXPECT_TRUE(std::filesystem::is_empty(out));
     EXPECT_EQ(store->Job().objects, std::vector<std::string>{Message("MSG0615")});
@@ -225,7 +233,8 @@ TEST_F(DvdVideoPage, ACancelWhileTranscodingEndsInTheFailureBox) {
     AddFiles({video});
     Create("OptDVDT3", std::vector<std::string>{out},
            {[](CHeadlessDriver& d, HWND) { ASSERT_TRUE(d.Click("BtnCancel")); }, Ok, Ok});
-    EXPECT_THAT(TakeBoxes(), ElementsAre(Pair(kQuestion, Message("MSG0204")), Pair(kError, Message("MSG0615"))));
+    EXPECT_THAT(TakeBoxes(), ElementsAre(Pair(kQuestion, Message("MSG0204")),
+                                         Pair(kError, Message("MSG0615") + "\nCancelled (result -9527, 0xFFFFDAC9)")));
     EXPECT_TRUE(store->ReportFiles().empty());
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "localization/TimeLeftText.h"
+#include "disc/ErrorText.h"
+#include "platform/ReplaceFileOnCommit.h"
 
 namespace orvalis::cli {
 namespace {
@@ -17,11 +19,16 @@ std::vector<CommandInfo>& Registry() {
     return commands;
 }
 
-std::atomic<bool> gCancel{false};
+std::atomic<int> gStopSignal{0};
 std::atomic<bool> gQuiet{false};
 
-void OnInterrupt(int) {
-    if (gCancel.exchange(true)) _exit(130);
+// The first signal asks the job to stop; a second one ends the program at once, as that
+// signal would, with no half-written output left behind.
+void OnStopSignal(int signalNumber) {
+    int none = 0;
+    if (gStopSignal.compare_exchange_strong(none, signalNumber)) return;
+    platform::RemovePendingReplacements();
+    _exit(kExitSignalBase + signalNumber);
 }
 
 }  // namespace
@@ -46,9 +53,8 @@ int UsageError(const CommandInfo& info, const std::string& why) {
     return kExitUsage;
 }
 
-int JobFailed(const std::string& what, int32_t code) {
-    std::fprintf(stderr, "orvalis-cli: %s failed (result %" PRId32 ", 0x%08" PRIX32 ")\n",
-                 what.c_str(), code, static_cast<uint32_t>(code));
+int JobFailed(const std::string& what, int32_t code, const std::string& path) {
+    std::fprintf(stderr, "orvalis-cli: %s failed: %s\n", what.c_str(), disc::FailureText(code, path).c_str());
     return kExitFailed;
 }
 
@@ -96,13 +102,31 @@ std::string ParsedArguments::Value(const std::string& option, const std::string&
 
 void InstallCancelHandler() {
     struct sigaction action {};
-    action.sa_handler = OnInterrupt;
+    action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
 }
 
-bool CancelRequested() { return gCancel.load(); }
+bool CancelRequested() { return gStopSignal.load() != 0; }
+
+int StopSignal() { return gStopSignal.load(); }
+
+void EndByStopSignal() {
+    const int signalNumber = gStopSignal.load();
+    if (signalNumber == 0) return;
+    std::fflush(nullptr);
+    platform::RemovePendingReplacements();
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signalNumber);
+    _exit(kExitSignalBase + signalNumber);  // only when the signal did not end the program
+}
 
 TerminalProgress::TerminalProgress(std::string label)
     : label_(std::move(label)), tty_(isatty(STDERR_FILENO) == 1) {}

@@ -14,6 +14,8 @@ namespace orvalis::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // the job failed; a message names the result code
 inline constexpr int kExitUsage = 2;   // bad usage; the usage was printed
+// A program ended by signal N is seen by its shell as 128 + N (130 after Ctrl-C).
+inline constexpr int kExitSignalBase = 128;
 
 using Arguments = std::vector<std::string>;
 
@@ -35,9 +37,9 @@ const std::vector<CommandInfo>& Commands();
 
 // Prints "usage: orvalis-cli <usage>" to stderr and returns kExitUsage.
 int UsageError(const CommandInfo& info, const std::string& why);
-// Prints "orvalis-cli: <what> failed (result <code>)" with the code in decimal and hex and
-// returns kExitFailed.
-int JobFailed(const std::string& what, int32_t code);
+// Prints "orvalis-cli: <what> failed: <cause>: <path> (result <code>, 0x<code>)", the words
+// the window shows for the code, and returns kExitFailed.
+int JobFailed(const std::string& what, int32_t code, const std::string& path = {});
 
 // --quiet, before the command or among its options, silences the progress of long jobs;
 // errors and results are still printed.
@@ -64,10 +66,17 @@ private:
     std::string error_;
 };
 
-// Ctrl-C asks the running job to stop, as the cancel button of a progress window does. The
-// first Ctrl-C sets the flag; a second one ends the program at once.
+// Ctrl-C, a closed terminal (SIGHUP) and SIGTERM ask the running job to stop, as the cancel
+// button of a progress window does. The first such signal sets the flag; a second one ends
+// the program at once.
 void InstallCancelHandler();
 bool CancelRequested();
+// The signal that asked the job to stop; 0 when none came.
+int StopSignal();
+// After a job that a signal stopped has cleaned up: ends the program by that same signal, so
+// that the shell that started it (and a script around it) sees it was interrupted and stops
+// too. Returns at once when no signal came.
+void EndByStopSignal();
 
 // A progress bar on the terminal (stderr), for the jobs that report a percentage, with the
 // time left as the progress windows estimate it, in the chosen language; one plain line every

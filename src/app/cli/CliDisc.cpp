@@ -6,6 +6,7 @@
 #include "app/cli/CliJobHost.h"
 #include "app/cli/CliReport.h"
 #include "disc/BurnProject.h"
+#include "disc/ErrorText.h"
 #include "disc/ImageBuilding.h"
 #include "disc/MediaChecks.h"
 #include "disc/RecorderDiscovery.h"
@@ -65,27 +66,8 @@ const char* MediumText(int32_t state) {
     }
 }
 
-// What a failed disc job's result means, where the program knows it.
-const char* ResultText(int32_t code) {
-    switch (code) {
-        case recorders::kMediaNotBlank: return "the disc is not blank";
-        case recorders::kMediaNotSupported: return "the recorder cannot write this disc";
-        case recorders::kMediaNoMedia: return "there is no disc in the recorder";
-        case recorders::kStreamTooLargeForMedia: return "the files do not fit on the disc";
-        case recorders::kRequestCancelled: return "the write was cancelled";
-        case recorders::kEraseMediaNotSupported: return "the disc cannot be erased";
-        case kCannotSetUp: return "the recorder cannot be opened or set up";
-        case kJobCancelled: return "cancelled";
-        case kInsertDiscRefused: return "there is no disc with room for the files in the recorder";
-        case kAuthoringError: return "the authoring tool reported an error or made no DVD folder";
-        case kVerifyMismatch: return "the disc does not read back as it was written";
-        default: return nullptr;
-    }
-}
-
-int Failed(const std::string& what, int32_t code) {
-    if (const char* text = ResultText(code)) std::fprintf(stderr, "orvalis-cli: %s: %s\n", what.c_str(), text);
-    return JobFailed(what, code);
+int Failed(const std::string& what, int32_t code, const std::string& path = {}) {
+    return JobFailed(what, code, path);
 }
 
 bool ParseFileSystem(const std::string& text, int32_t& out) {
@@ -109,7 +91,8 @@ std::string VerificationText(const projects::BurnJobResult& outcome) {
 // The end of a job that burned a disc or wrote an image: its checksum and read-back on the
 // terminal and in the report. A disc that does not read back as written fails the job, and
 // its report is written all the same.
-int FinishWritingJob(const char* what, const projects::BurnJobResult& outcome, JobReportRecorder& report) {
+int FinishWritingJob(const char* what, const projects::BurnJobResult& outcome, JobReportRecorder& report,
+                     const std::string& path) {
     const std::string verification = VerificationText(outcome);
     report.Fields().checksum = outcome.sha256;
     report.Fields().verification = verification;
@@ -117,12 +100,12 @@ int FinishWritingJob(const char* what, const projects::BurnJobResult& outcome, J
     if (outcome.result == kVerifyMismatch) {
         std::fprintf(stderr, "orvalis-cli: %s\n", verification.c_str());
         report.VerifyFailed();
-        return Failed(what, outcome.result);
+        return Failed(what, outcome.result, path);
     }
     if (outcome.result != kOk) {
         // The failure in words, naming its file, on a line before the job's failure line.
         if (!outcome.problem.empty()) std::fprintf(stderr, "orvalis-cli: %s\n", outcome.problem.c_str());
-        return Failed(what, outcome.result);
+        return Failed(what, outcome.result, path);
     }
     if (!verification.empty()) std::printf("%s\n", verification.c_str());
     return kExitOk;
@@ -160,10 +143,23 @@ void WarnAboutEmulatedEntries() {
         std::fprintf(stderr, "orvalis-cli: %s\n", error.c_str());
 }
 
+// False, with a message, for an id that names none of the recorders found.
+bool KnownRecorder(const CommandInfo& info, const std::string& id) {
+    std::vector<disc::RecorderInfo> found;
+    disc::EnumerateRecorders(found);
+    for (const disc::RecorderInfo& r : found) {
+        if (r.uniqueId == id) return true;
+    }
+    std::fprintf(stderr, "orvalis-cli %s: there is no recorder %s (orvalis-cli recorders lists their ids)\n",
+                 info.name, id.c_str());
+    return false;
+}
+
 // Makes sure the recorder holds a blank disc, erasing one that holds data when asked to;
 // false (with a message) when it does not.
 bool ReadyBlankDisc(const CommandInfo& info, const std::string& id, bool erase) {
     WarnAboutEmulatedEntries();
+    if (!KnownRecorder(info, id)) return false;
     int32_t state = disc::GetMediaState(id);
     if (state == disc::kMediaHoldsData) {
         if (!erase) {
@@ -174,7 +170,7 @@ bool ReadyBlankDisc(const CommandInfo& info, const std::string& id, bool erase) 
         std::fprintf(stderr, "Erasing the disc in %s ...\n", id.c_str());
         int32_t erased = disc::QuickErase(id);
         if (erased != kOk) {
-            Failed("erase", erased);
+            Failed("erase", erased, id);
             return false;
         }
         state = disc::GetMediaState(id);
@@ -261,7 +257,7 @@ int RunBurn(const Arguments& args) {
         TerminalJobHost host;
         outcome = projects::RunBurnJob(job, host);
     }
-    if (int failed = FinishWritingJob("burn", outcome, report); failed != kExitOk) return failed;
+    if (int failed = FinishWritingJob("burn", outcome, report, id); failed != kExitOk) return failed;
     report.Completed();
     std::printf("Burned %zu item(s) to %s\n", project.Items.size(), id.c_str());
     return kExitOk;
@@ -274,12 +270,18 @@ int RunErase(const Arguments& args) {
         return UsageError(kEraseInfo, "--recorder and nothing else is expected");
     const std::string id = parsed.Value("--recorder");
     WarnAboutEmulatedEntries();
-    if (disc::GetMediaState(id) == disc::kMediaNoAnswer) {
+    if (!KnownRecorder(kEraseInfo, id)) return kExitFailed;
+    const int32_t state = disc::GetMediaState(id);
+    if (state == disc::kMediaNoAnswer) {
         std::fprintf(stderr, "orvalis-cli erase: there is no disc in %s (or it does not answer)\n", id.c_str());
         return kExitFailed;
     }
+    if (state == disc::kMediaBlank) {
+        std::printf("The disc in %s is already blank; nothing was erased\n", id.c_str());
+        return kExitOk;
+    }
     int32_t result = disc::QuickErase(id);
-    if (result != kOk) return Failed("erase", result);
+    if (result != kOk) return Failed("erase", result, id);
     std::printf("The disc in %s is %s\n", id.c_str(), MediumText(disc::GetMediaState(id)));
     return kExitOk;
 }
@@ -294,22 +296,30 @@ int RunIso(const Arguments& args) {
     if (!wrong.empty()) return UsageError(kIsoInfo, wrong);
     media::DiscProject project;
     if (!MakeProject(kIsoInfo, parsed.Positional(), project)) return kExitFailed;
+    const std::string out = parsed.Value("--out");
+    if (const std::string source = disc::SourceOverwrittenBy(out, project); !source.empty()) {
+        std::fprintf(stderr, "orvalis-cli iso: %s\n  output: %s\n  source: %s\n",
+                     localization::LookUpText("Messages", "ErrOutputIsSource").c_str(), out.c_str(), source.c_str());
+        return kExitFailed;
+    }
 
     std::vector<std::string> paths;
     for (const media::ProjectItem& item : project.Items) paths.push_back(item.path);
     JobReportRecorder report(parsed.Has("--report"),
                              DataIsoReport(options.fileSystem, parsed.Value("--out"), std::move(paths)));
     std::shared_ptr<fsimage::DiscImageStream> stream;
-    int32_t result = disc::BuildImage(project, options.fileSystem, options.volume, recorders::kMediaDisk, &stream);
-    if (result != kOk) return Failed("image", result);
+    std::string unreadable;
+    int32_t result =
+        disc::BuildImage(project, options.fileSystem, options.volume, recorders::kMediaDisk, &stream, &unreadable);
+    if (result != kOk) return Failed("image", result, unreadable);
     InstallCancelHandler();
     std::string sha256;
     {
         TerminalProgress bar("Writing");
-        result = disc::WriteImageFile(*stream, parsed.Value("--out"), &bar, &sha256);
+        result = disc::WriteImageFile(*stream, out, &bar, &sha256);
     }
-    if (result != kOk) return Failed("iso", result);
-    platform::WriteChecksumFile(parsed.Value("--out"), sha256);
+    if (result != kOk) return Failed("iso", result, out);
+    platform::WriteChecksumFile(out, sha256);
     report.Fields().checksum = sha256;
     report.Completed();
     std::printf("Wrote %s (%" PRIu64 " bytes)\nSHA-256: %s\n", parsed.Value("--out").c_str(), stream->Size(),
@@ -379,7 +389,10 @@ int RunDvd(const Arguments& args) {
         outcome = projects::RunBurnJob(job, host);
     }
     if (!outcome.resultPath.empty()) report.Fields().fileLocation = outcome.resultPath;
-    if (int failed = FinishWritingJob("dvd", outcome, report); failed != kExitOk) return failed;
+    if (int failed = FinishWritingJob("dvd", outcome, report, burn ? recorder.uniqueId : outcome.resultPath);
+        failed != kExitOk) {
+        return failed;
+    }
     TellTvStandard(project.Standard);
     report.Completed();
     if (burn) std::printf("Burned a DVD-Video of %zu video(s) to %s\n", project.Items.size(), recorder.uniqueId.c_str());

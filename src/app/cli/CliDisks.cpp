@@ -1,6 +1,7 @@
 // orvalis-cli disks and disk-image: the disk list of the byte-copy page and the sector copy
 // of one of its entries (or of a whole disk) into an image file.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,10 +12,13 @@
 
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliReport.h"
+#include "disc/ErrorText.h"
 #include "imaging/DiskEnumerator.h"
 #include "imaging/DiskQueries.h"
 #include "imaging/ImageDestination.h"
 #include "imaging/SectorCopyJob.h"
+#include "localization/LanguageCatalogue.h"
+#include "platform/disks/MountTable.h"
 #include "reports/FormatSize.h"
 
 namespace orvalis::cli {
@@ -102,9 +106,14 @@ int RunDisks(const Arguments& args) {
 
 int RunDiskImage(const Arguments& args);
 const CommandInfo kImageInfo{
-    "disk-image", "disk-image (--disk N | --entry N) [--report] --out FILE",
-    "Copy a whole disk or one entry of `disks` sector by sector into an image file", &RunDiskImage};
+    "disk-image", "disk-image (--disk N | --entry N | --device DEVICE) [--report] --out FILE",
+    "Copy a whole disk or one entry of `disks` sector by sector into an image file (or onto a "
+    "device); --device names the disk or partition by its device path, which stays the same when "
+    "other disks come and go",
+    &RunDiskImage};
 const CommandRegistrar kDiskImage{kImageInfo};
+
+std::string Message(const std::string& key) { return localization::LookUpText("Messages", key); }
 
 int Refuse(const std::string& why) {
     std::fprintf(stderr, "orvalis-cli: %s\n", why.c_str());
@@ -127,6 +136,13 @@ int CheckDestination(const std::string& out, uint64_t size, const imaging::Image
         case imaging::DestinationCheck::NotEnoughSpace:
             return Refuse("not enough free space for the image: it needs " + SizeText(size) + ", " +
                           SizeText(freeBytes) + " are free");
+        case imaging::DestinationCheck::DeviceOfImagedDisk:
+            return Refuse(Message("ErrDeviceIsSource") + " " + out);
+        case imaging::DestinationCheck::DeviceTooSmall:
+            return Refuse(Message("ErrDeviceTooSmall") + " " + out + " holds " + SizeText(freeBytes) +
+                          ", the image is " + SizeText(size));
+        case imaging::DestinationCheck::DeviceInUse:
+            return Refuse(Message("ErrDeviceMounted") + " " + out);
     }
     return kExitOk;
 }
@@ -146,19 +162,63 @@ int32_t OnPiece(void* context, int32_t percent, uint64_t sectorsDone, uint64_t t
     return progress->bar.UpdateProgress(percent);
 }
 
+// The same device, by its path or any other name of it.
+bool SameDevice(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    if (platform::ResolvedPath(a) == platform::ResolvedPath(b)) return true;
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && S_ISBLK(first.st_mode) &&
+           S_ISBLK(second.st_mode) && first.st_rdev == second.st_rdev;
+}
+
+std::string DiskDevicePath(const std::vector<VolumeRecord>& records, int32_t disk) {
+    for (const VolumeRecord& r : records) {
+        if (r.DiskNumber == disk) return r.DevicePath;
+    }
+    return {};
+}
+
 int RunDiskImage(const Arguments& args) {
-    ParsedArguments parsed(args, {"--disk", "--entry", "--out"}, {"--report"});
+    ParsedArguments parsed(args, {"--disk", "--entry", "--device", "--out"}, {"--report"});
     if (!parsed.ok()) return UsageError(kImageInfo, parsed.error());
     if (!parsed.Positional().empty()) return UsageError(kImageInfo, "unexpected arguments");
-    if (parsed.Has("--disk") == parsed.Has("--entry")) {
-        return UsageError(kImageInfo, "give either --disk or --entry");
+    if (int{parsed.Has("--disk")} + int{parsed.Has("--entry")} + int{parsed.Has("--device")} != 1) {
+        return UsageError(kImageInfo, "give one of --disk, --entry or --device");
     }
     const std::string out = parsed.Value("--out");
     if (out.empty()) return UsageError(kImageInfo, "--out FILE is missing");
-    const bool wholeDisk = parsed.Has("--disk");
+    const bool byDevice = parsed.Has("--device");
     int32_t number = 0;
-    if (!ParseNumber(parsed.Value(wholeDisk ? "--disk" : "--entry"), number)) {
+    if (!byDevice && !ParseNumber(parsed.Value(parsed.Has("--disk") ? "--disk" : "--entry"), number)) {
         return UsageError(kImageInfo, "the disk or entry is a number, as `disks` shows it");
+    }
+
+    imaging::DiskEnumerator enumerator;
+    enumerator.Enumerate();
+    std::vector<VolumeRecord> records;
+    enumerator.AllRecords(records);
+    bool wholeDisk = parsed.Has("--disk");
+    auto it = records.end();
+    if (byDevice) {
+        // A device names what it is whatever number the disk has today: a whole disk, or one
+        // of the entries (partitions) of the list.
+        const std::string device = parsed.Value("--device");
+        auto disk = std::find_if(records.begin(), records.end(),
+                                 [&](const VolumeRecord& r) { return SameDevice(r.DevicePath, device); });
+        it = std::find_if(records.begin(), records.end(),
+                          [&](const VolumeRecord& r) { return SameDevice(r.VolumePath, device); });
+        if (disk != records.end()) {
+            wholeDisk = true;
+            number = disk->DiskNumber;
+        } else if (it == records.end()) {
+            return Refuse("there is no disk or partition " + device + " (see orvalis-cli disks)");
+        }
+    } else if (!wholeDisk) {
+        it = std::find_if(records.begin(), records.end(),
+                          [&](const VolumeRecord& r) { return int32_t{r.Letter} == number; });
+        if (it == records.end()) {
+            return Refuse("there is no entry " + std::to_string(number) + " (see orvalis-cli disks)");
+        }
     }
 
     int32_t disk = number;
@@ -169,29 +229,19 @@ int RunDiskImage(const Arguments& args) {
         if (imaging::DiskLength(disk, size) != 0) {
             return Refuse("there is no disk " + std::to_string(disk) + " (see orvalis-cli disks)");
         }
-        what = "disk " + std::to_string(disk);
+        what = byDevice ? parsed.Value("--device") : "disk " + std::to_string(disk);
     } else {
-        imaging::DiskEnumerator enumerator;
-        enumerator.Enumerate();
-        std::vector<VolumeRecord> records;
-        enumerator.AllRecords(records);
-        auto it = std::find_if(records.begin(), records.end(), [&](const VolumeRecord& r) {
-            return int32_t{r.Letter} == number;
-        });
-        if (it == records.end()) {
-            return Refuse("there is no entry " + std::to_string(number) +
-                          " (see orvalis-cli disks)");
-        }
         uint32_t sectorSize = 0;
         if (int error = imaging::DiskSectorSize(it->DiskNumber, sectorSize)) {
-            return JobFailed("reading the disk's sector size", error);
+            return Refuse("the sector size of disk " + std::to_string(it->DiskNumber) +
+                          " cannot be read: " + disc::FailureText(error, it->DevicePath));
         }
         entry = *it;
         disk = it->DiskNumber;
         start = it->StartSector;
         count = it->SectorCount;
         size = count * sectorSize;
-        what = "entry " + std::to_string(number);
+        what = byDevice ? parsed.Value("--device") : "entry " + std::to_string(int32_t{it->Letter});
     }
     const imaging::ImageSource source{disk, wholeDisk ? nullptr : &entry};
     if (int refused = CheckDestination(out, size, source)) return refused;
@@ -217,14 +267,15 @@ int RunDiskImage(const Arguments& args) {
     } else if (result == kDiskReadFailed) {
         std::fprintf(stderr, "orvalis-cli: a read from the disk failed after %llu sectors\n",
                      static_cast<unsigned long long>(progress.sectorsDone));
-    } else if (result > 0) {
-        std::fprintf(stderr, "orvalis-cli: %s\n", std::strerror(result));
     }
-    struct stat info {};
-    if (::stat(out.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        std::fprintf(stderr, "orvalis-cli: the partial image stays at %s\n", out.c_str());
-    }
-    return JobFailed("disk image", result);
+    // A read concerns the disk, and so does an open that failed because the disk cannot be
+    // read; anything else concerns the image's place.
+    const std::string diskDevice = records.empty() ? std::string() : DiskDevicePath(records, disk);
+    const bool diskUnreadable = !diskDevice.empty() && ::access(diskDevice.c_str(), R_OK) != 0;
+    const std::string concerned = result == kDiskReadFailed || (progress.totalSectors == 0 && diskUnreadable)
+                                      ? (diskDevice.empty() ? what : diskDevice)
+                                      : out;
+    return JobFailed("disk image", result, concerned);
 }
 
 }  // namespace

@@ -14,7 +14,11 @@ static void PrintHelp(FILE* out) {
                  "Runs the jobs of Orvalis without a window. Ctrl-C cancels a running job.\n"
                  "Long jobs show their progress on standard error; --quiet (also among a\n"
                  "command's arguments) leaves it out.\n"
-                 "Exit codes: 0 success, 1 the job failed, 2 bad usage.\n\nCommands:\n");
+                 "Exit codes: 0 success, 1 the job failed, 2 bad usage. A job stopped by Ctrl-C,\n"
+                 "a closed terminal or SIGTERM is cancelled, leaving no partial output, and the\n"
+                 "program then ends by that signal, so its shell sees 128 + the signal's number\n"
+                 "(130 after Ctrl-C, 129 after a hang-up, 143 after SIGTERM) and a script stops.\n"
+                 "\nCommands:\n");
     for (const CommandInfo& c : Commands()) {
         std::fprintf(out, "  %s\n      %s\n", c.usage, c.summary);
     }
@@ -46,7 +50,9 @@ int main(int argc, char** argv) {
             }
         }
         InstallCancelHandler();
-        return c.run(args);
+        const int status = c.run(args);
+        EndByStopSignal();
+        return status;
     }
     std::fprintf(stderr, "orvalis-cli: unknown command \"%s\"\n\n", command);
     PrintHelp(stderr);

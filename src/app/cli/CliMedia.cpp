@@ -83,6 +83,7 @@ int RunProbe(const Arguments& args) {
     if (!parsed.ok()) return UsageError(kProbeInfo, parsed.error());
     if (parsed.Positional().size() != 1) return UsageError(kProbeInfo, "one video file expected");
     const std::string& file = parsed.Positional()[0];
+    if (platform::IsFolder(file)) return UsageError(kProbeInfo, file + " is a folder, not a video file");
     if (!platform::IsRegularFile(file)) return UsageError(kProbeInfo, "no such file: " + file);
     media::PrepareTools();
     media::DiscProject project;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "controls/CListImageTextNodeUI.h"
+#include "disc/ErrorText.h"
 #include "imaging/DiskEnumerator.h"
 #include "imaging/DiskQueries.h"
 #include "imaging/ImageDestination.h"
@@ -70,6 +71,12 @@ const char* RefusalKey(imaging::DestinationCheck check) {
         return "MSG0308";
     case imaging::DestinationCheck::NotEnoughSpace:
         return "MSG0310";
+    case imaging::DestinationCheck::DeviceOfImagedDisk:
+        return "ErrDeviceIsSource";
+    case imaging::DestinationCheck::DeviceTooSmall:
+        return "ErrDeviceTooSmall";
+    case imaging::DestinationCheck::DeviceInUse:
+        return "ErrDeviceMounted";
     case imaging::DestinationCheck::Ok:
         break;
     }
@@ -301,10 +308,12 @@ void ByteCopyPage::RunImageJob(const std::string& imagePath) {
     store.SetBackupType(Message("ByteCopy"));
 
     UINT result = 0;
+    ResultCode copyResult = kCannotSetUp;
     if (wnd->CreatePopUp(Owner(), kImageWindowWidth, kImageWindowHeight)) {
         store.MarkStarted();
         shell::JobEndNotice notice(Owner(), "CreateImageFile");
         result = wnd->RunModal();
+        copyResult = wnd->CopyResult();
         notice.Ended(result == kImageDone        ? shell::JobEnd::Done
                      : result == kImageCancelled ? shell::JobEnd::Cancelled
                                                  : shell::JobEnd::Failed);
@@ -323,7 +332,10 @@ void ByteCopyPage::RunImageJob(const std::string& imagePath) {
         store.WriteReport(kReportTemplate);
         return;
     }
-    shell::ShowMessageBox(shell::kBoxError, Owner(), Message("MSG0607"), kFailureBoxWidth, kFailureBoxHeight);
+    // The cause in words on a second line, with the image's path and the code: the same line
+    // the command line prints.
+    shell::ShowMessageBox(shell::kBoxError, Owner(), Message("MSG0607") + "\n" + disc::FailureText(copyResult, imagePath),
+                          kFailureBoxWidth, kFailureBoxHeight);
 }
 
 }  // namespace orvalis::pages

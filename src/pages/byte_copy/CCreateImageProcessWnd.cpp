@@ -99,10 +99,16 @@ void CCreateImageProcessWnd::RunCopy() {
         std::lock_guard<std::mutex> hold(stateMutex_);
         Sha256 = job.Sha256;
         finished_ = true;
+        result_ = result;
     }
     finishedChanged_.notify_all();
     // The window closes on its own thread, once no cancel question is open there.
     PostTask(hwnd_, [this, code] { OnCopyEnded(code); });
+}
+
+ResultCode CCreateImageProcessWnd::CopyResult() const {
+    std::lock_guard<std::mutex> hold(stateMutex_);
+    return result_;
 }
 
 int32_t CCreateImageProcessWnd::OnPiece(void* context, int32_t percent, uint64_t sectorsDone,

@@ -16,6 +16,7 @@
 
 #include "imaging/VolumeRecord.h"
 #include "platform/TimeLeftEstimator.h"
+#include "platform/Result.h"
 #include "shell/CPopUpWnd.h"
 #include "toolkit/LabelUI.h"
 #include "toolkit/ProgressUI.h"
@@ -59,6 +60,9 @@ public:
     // Output, read once the window has closed: the SHA-256 of a complete image.
     std::string Sha256;
 
+    // The copy's result, once the window has closed.
+    ResultCode CopyResult() const;
+
     struct Controls {
         DuiLib::CLabelUI* stage = nullptr;
         DuiLib::CLabelUI* percent = nullptr;
@@ -96,9 +100,10 @@ private:
     std::recursive_mutex lock_;
     bool cancelRequested_ = false;  // under lock_
 
-    std::mutex stateMutex_;  // guards what follows
+    mutable std::mutex stateMutex_;  // guards what follows
     std::condition_variable finishedChanged_;
     bool finished_ = false;
+    ResultCode result_ = kOk;
     Progress shown_;
     bool refreshPosted_ = false;
     std::optional<platform::TimeLeftEstimator> timeLeft_;

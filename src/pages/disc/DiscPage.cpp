@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "disc/ErrorText.h"
 #include "disc/MediaChecks.h"
 #include "disc/RecorderDiscovery.h"
 #include "disc/VolumeLabel.h"
@@ -349,7 +350,10 @@ bool DiscPage::OnBurnDataDisc(TNotifyUI&) {
     }
     const char* key = FailureKey(result);
     ReportFailed(key);
-    Box(shell::kBoxError, key, 380, 170);
+    // A failure without a message of its own says its cause on a second line, with the code.
+    std::string text = Text(key);
+    if (key == std::string_view("MSG0616")) text += "\n" + disc::FailureText(result);
+    shell::ShowMessageBox(shell::kBoxError, window_ ? window_->GetHWND() : nullptr, text, 380, 170);
     return true;
 }
 

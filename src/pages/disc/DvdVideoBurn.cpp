@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "pages/disc/DiscPage.h"
+
+#include "disc/ErrorText.h"
 #include "platform/recorders/RecorderResults.h"
 #include "reports/ReportStore.h"
 #include "shell/CMainWnd.h"
@@ -129,9 +131,11 @@ bool DiscPage::OnBurnDvdVideo(TNotifyUI&) {
     }
     const char* key = DvdFailureKey(result);
     ReportFailed(key);
-    // An authoring that failed says so on a second line.
+    // The cause in words on a second line, with the output it concerns and the code: the same
+    // line the command line prints.
     std::string text = Text(key);
     if (result == kAuthoringError) text += "\n" + Text("MSG0627");
+    if (std::string_view(key) == "MSG0615") text += "\n" + disc::FailureText(result, resultPath);
     // What went wrong, naming the video or folder.
     if (!jobProblem_.empty()) text += "\n" + jobProblem_;
     shell::ShowMessageBox(shell::kBoxError, window_->GetHWND(), text, kFailureBoxWidth, kFailureBoxHeight);

@@ -197,6 +197,42 @@ std::optional<PhysicalDisk> DiskSystem::FindDisk(int32_t number) {
     return std::nullopt;
 }
 
+bool DiskSystem::DeviceInUse(unsigned major, unsigned minor) const {
+    // The device and its partitions, by device number, with their sysfs folders.
+    std::vector<std::pair<std::string, std::string>> devices;  // "8:16", folder
+    const std::string wanted = std::to_string(major) + ":" + std::to_string(minor);
+    const std::string blockFolder = roots_.sysfs + "/block";
+    for (const FolderEntry& disk : ListFolder(blockFolder)) {
+        const std::string folder = blockFolder + "/" + disk.name;
+        const bool whole = ReadAttribute(folder + "/dev").value_or("") == wanted;
+        if (whole) devices.emplace_back(wanted, folder);
+        for (const FolderEntry& sub : ListFolder(folder)) {
+            const std::string subFolder = folder + "/" + sub.name;
+            if (!ReadNumberAttribute(subFolder + "/partition")) continue;
+            const std::string numbers = ReadAttribute(subFolder + "/dev").value_or("");
+            if (whole || numbers == wanted) devices.emplace_back(numbers, subFolder);
+        }
+    }
+    if (devices.empty()) devices.emplace_back(wanted, std::string());
+    const MountTable mounts = ReadMounts();
+    for (const auto& [numbers, folder] : devices) {
+        unsigned deviceMajor = 0, deviceMinor = 0;
+        if (!ParseDeviceNumbers(numbers, deviceMajor, deviceMinor)) continue;
+        // btrfs shows an anonymous device number: its source names the device.
+        const std::string devicePath =
+            folder.empty() ? std::string() : ResolvedPath(roots_.dev + folder.substr(folder.find_last_of('/')));
+        for (const MountEntry& mount : mounts.entries()) {
+            if (mount.major == deviceMajor && mount.minor == deviceMinor) return true;
+            if (!devicePath.empty() && !mount.source.empty() && mount.source[0] == '/' &&
+                ResolvedPath(SourceBelowDevRoot(mount.source, roots_.dev)) == devicePath) {
+                return true;
+            }
+        }
+        if (!folder.empty() && !ListFolder(folder + "/holders").empty()) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> DiskSystem::DisksBelowDevice(unsigned major, unsigned minor) const {
     std::vector<std::string> names;
     const std::string blockFolder = roots_.sysfs + "/block";

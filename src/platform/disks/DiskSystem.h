@@ -78,6 +78,11 @@ public:
     // partition, or (through sysfs "slaves") the disks below a device-mapper or RAID device.
     std::vector<std::string> DisksBelowDevice(unsigned major, unsigned minor) const;
 
+    // True when a block device is in use, so that writing over it would pull the ground from
+    // under a running system: a file system on it or on one of its partitions is mounted, or
+    // another device is built on it (device-mapper, RAID; the sysfs "holders").
+    bool DeviceInUse(unsigned major, unsigned minor) const;
+
 private:
     DiskRoots roots_;
     std::mutex mutex_;

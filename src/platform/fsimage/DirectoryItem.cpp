@@ -183,11 +183,16 @@ DirectoryItem* DirectoryItem::FindDirectory(const std::string& name) {
     return it == dirs_.end() ? nullptr : it->second.get();
 }
 
+ResultCode DirectoryItem::NoteFailure(ResultCode code, const std::string& path) {
+    if (image_) image_->failedPath_ = path;
+    return code;
+}
+
 ResultCode DirectoryItem::AddTree(const std::string& sourceFolder, BaseFolder base) {
     std::string folder = sourceFolder;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return kPathNotFound;
+    if (::stat(folder.c_str(), &st) != 0) return NoteFailure(kPathNotFound, folder);
 
     // The walk fills a detached tree, so a failure half way leaves the image untouched.
     DirectoryItem holder("", 0, nullptr);
@@ -198,7 +203,8 @@ ResultCode DirectoryItem::AddTree(const std::string& sourceFolder, BaseFolder ba
         target = holder.FindDirectory(baseName);
         target->mtime_ = static_cast<int64_t>(st.st_mtime);
     }
-    if (ResultCode rc = TreeScanner::Scan(folder, *target); rc != kOk) return rc;
+    std::string failed;
+    if (ResultCode rc = TreeScanner::Scan(folder, *target, &failed); rc != kOk) return NoteFailure(rc, failed);
 
     if (ResultCode rc = Grow(holder.Count(), Replaced(*this, holder)); rc != kOk) return rc;
     Merge(holder);

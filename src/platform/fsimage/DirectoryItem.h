@@ -82,6 +82,8 @@ public:
     ItemCounts Count() const;
 
 private:
+    // Tells the image which file or folder could not be read.
+    ResultCode NoteFailure(ResultCode code, const std::string& path);
     ResultCode CheckNewName(const std::string& name) const;
     ResultCode Insert(const std::string& name, FileSource source, uint64_t size, int64_t modificationTime);
     // Where a file of that name is or would go in files_.

@@ -52,6 +52,10 @@ public:
     // never below the real figure by more than a few blocks).
     uint64_t EstimatedBlocks() const;
 
+    // The file or folder that the last failing AddTree could not read, so that a person can
+    // be told which one it was.
+    const std::string& FailedPath() const { return failedPath_; }
+
 private:
     friend class DirectoryItem;
     bool Fits(const ItemCounts& counts) const;
@@ -62,6 +66,7 @@ private:
     std::string volumeName_;
     std::unique_ptr<DirectoryItem> root_;
     ItemCounts counts_;
+    std::string failedPath_;
 };
 
 }  // namespace orvalis::fsimage

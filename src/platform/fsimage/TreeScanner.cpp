@@ -35,7 +35,7 @@ public:
 private:
     ResultCode WalkFolder(const std::string& path, DirectoryItem& into) {
         DIR* dir = ::opendir(path.c_str());
-        if (!dir) return kFsiDirectoryReadFailure;
+        if (!dir) return Failed(kFsiDirectoryReadFailure, path);
         std::vector<std::string> names;
         errno = 0;
         while (dirent* entry = ::readdir(dir)) {
@@ -44,7 +44,7 @@ private:
         }
         bool listed = errno == 0;
         ::closedir(dir);
-        if (!listed) return kFsiDirectoryReadFailure;
+        if (!listed) return Failed(kFsiDirectoryReadFailure, path);
         // In name order, every file goes to the end of its folder's list.
         std::sort(names.begin(), names.end());
         // Every file of the folder refers to this one copy of the folder's path.
@@ -53,7 +53,7 @@ private:
         for (const std::string& name : names) {
             std::string child = path == "/" ? "/" + name : path + "/" + name;
             struct stat st {};
-            if (::stat(child.c_str(), &st) != 0) return kFsiDataStreamCreateFailure;
+            if (::stat(child.c_str(), &st) != 0) return Failed(kFsiDataStreamCreateFailure, child);
             if (S_ISDIR(st.st_mode)) {
                 ResultCode rc = into.AddDirectory(name);
                 if (rc != kOk) return rc;
@@ -62,7 +62,7 @@ private:
                 if (ResultCode w = Walk(child, st, *sub); w != kOk) return w;
             } else if (S_ISREG(st.st_mode)) {
                 platform::UniqueFd probe(::open(child.c_str(), O_RDONLY | O_CLOEXEC));
-                if (!probe) return kFsiDataStreamCreateFailure;
+                if (!probe) return Failed(kFsiDataStreamCreateFailure, child);
                 ResultCode rc = into.AddFolderFile(name, folder, static_cast<uint64_t>(st.st_size),
                                                    static_cast<int64_t>(st.st_mtime));
                 if (rc != kOk) return rc;
@@ -72,16 +72,29 @@ private:
         return kOk;
     }
 
+public:
+    std::string failedPath;
+
+private:
+    ResultCode Failed(ResultCode code, const std::string& path) {
+        failedPath = path;
+        return code;
+    }
+
     std::set<FileId> ancestors_;
 };
 
 }  // namespace
 
-ResultCode TreeScanner::Scan(const std::string& folder, DirectoryItem& into) {
+ResultCode TreeScanner::Scan(const std::string& folder, DirectoryItem& into, std::string* failedPath) {
     struct stat st {};
+    if (failedPath) *failedPath = folder;
     if (::stat(folder.c_str(), &st) != 0) return kPathNotFound;
     if (!S_ISDIR(st.st_mode)) return kNotAFolder;
-    return Walker().Walk(folder, st, into);
+    Walker walker;
+    const ResultCode rc = walker.Walk(folder, st, into);
+    if (failedPath) *failedPath = rc == kOk ? std::string() : walker.failedPath;
+    return rc;
 }
 
 }  // namespace orvalis::fsimage

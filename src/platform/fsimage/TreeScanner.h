@@ -14,8 +14,9 @@ class DirectoryItem;
 class TreeScanner {
 public:
     // kPathNotFound or kNotAFolder for a bad folder, kFsiDirectoryReadFailure for a folder
-    // that cannot be listed, kFsiDataStreamCreateFailure for a file that cannot be read.
-    static ResultCode Scan(const std::string& folder, DirectoryItem& into);
+    // that cannot be listed, kFsiDataStreamCreateFailure for a file that cannot be read;
+    // failedPath, when given, receives the path of the file or folder that failed.
+    static ResultCode Scan(const std::string& folder, DirectoryItem& into, std::string* failedPath = nullptr);
 };
 
 }  // namespace orvalis::fsimage
