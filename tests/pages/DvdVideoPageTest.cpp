@@ -234,7 +234,7 @@ TEST_F(DvdVideoPage, ACancelWhileTranscodingEndsInTheFailureBox) {
     Create("OptDVDT3", std::vector<std::string>{out},
            {[](CHeadlessDriver& d, HWND) { ASSERT_TRUE(d.Click("BtnCancel")); }, Ok, Ok});
     EXPECT_THAT(TakeBoxes(), ElementsAre(Pair(kQuestion, Message("MSG0204")),
-                                         Pair(kError, Message("MSG0615") + "\nCancelled (result -9527, 0xFFFFDAC9)")));
+                                         Pair(kError, Message("MSG0615") + "\nCancelled: " + out + " (result -9527, 0xFFFFDAC9)")));
     EXPECT_TRUE(store->ReportFiles().empty());
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }

@@ -134,10 +134,14 @@ bool DiscPage::OnBurnDvdVideo(TNotifyUI&) {
     // The cause in words on a second line, with the output it concerns and the code: the same
     // line the command line prints.
     std::string text = Text(key);
-    if (result == kAuthoringError) text += "\n" + Text("MSG0627");
-    if (std::string_view(key) == "MSG0615") text += "\n" + disc::FailureText(result, resultPath);
-    // What went wrong, naming the video or folder.
-    if (!jobProblem_.empty()) text += "\n" + jobProblem_;
+    if (!jobProblem_.empty()) {
+        // The job named the video or folder it failed on.
+        text += "\n" + jobProblem_;
+    } else if (std::string_view(key) == "MSG0615") {
+        // A failed job keeps no output of its own: the folder chosen for it is what it concerns.
+        const std::string concerned = !resultPath.empty() ? resultPath : !burn ? job.outputFolder : std::string();
+        text += "\n" + disc::FailureText(result, concerned);
+    }
     shell::ShowMessageBox(shell::kBoxError, window_->GetHWND(), text, kFailureBoxWidth, kFailureBoxHeight);
     return true;
 }
