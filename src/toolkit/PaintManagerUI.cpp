@@ -132,6 +132,7 @@ bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
             return false;
         },
         UIFIND_ALL);
+    accessibility::Notify(control, AccessibleChange::Created);
     return true;
 }
 
@@ -213,6 +214,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
         TEventUI event = MakeEvent(UIEVENT_SETFOCUS, control, 0, 0);
         DispatchToControl(control, event);
         SendNotify(control, DUI_MSGTYPE_SETFOCUS);
+        accessibility::Notify(control, AccessibleChange::Focus);
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include "toolkit/MessageQueue.h"
 #include "toolkit/WindowWnd.h"
+#include "toolkit/host/qt/QtAccessible.h"
 #include "toolkit/host/qt/QtHostWindow.h"
 #include "toolkit/host/qt/QtRenderContext.h"
 
@@ -73,9 +74,11 @@ CQtHost::CQtHost() : m_wake(std::make_unique<QtWakeTarget>()) {
         m_ownsApplication = true;
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallQtAccessibility();
 }
 
 CQtHost::~CQtHost() {
+    RemoveQtAccessibility();
     m_wake.reset();
     if (m_ownsApplication) delete QCoreApplication::instance();
 }

@@ -15,6 +15,7 @@
 
 #include <utility>
 
+#include "toolkit/PaintManagerUI.h"
 #include "toolkit/host/qt/QtRenderContext.h"
 
 namespace DuiLib {
@@ -270,6 +271,8 @@ void QtHostWindow::SetTextInputRect(const RECT& rc, bool active) {
     setAttribute(Qt::WA_InputMethodEnabled, active);
     if (QInputMethod* im = QGuiApplication::inputMethod()) im->update(Qt::ImCursorRectangle | Qt::ImEnabled);
 }
+
+CPaintManagerUI* QtHostWindow::PaintManager() const { return CPaintManagerUI::FromWindow(m_params.hwnd); }
 
 bool QtHostWindow::RenderToPng(const std::string& path) {
     QPixmap picture = grab();

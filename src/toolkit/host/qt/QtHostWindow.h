@@ -33,6 +33,10 @@ public:
     void SetTextInputRect(const RECT& client, bool active) override;
     bool RenderToPng(const std::string& path) override;
 
+    // The control tree this window shows, for the accessibility objects.
+    class CPaintManagerUI* PaintManager() const;
+    HostWindowKind Kind() const { return m_params.kind; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
