@@ -78,6 +78,20 @@ std::string FirstText(CPaintManagerUI& pm, CControlUI* c, int depth) {
     return {};
 }
 
+// A text right before a control in its row or column names it, as "Recorder:" names the
+// combo beside it.
+std::string LabelBefore(CPaintManagerUI& pm, CControlUI* c) {
+    auto siblings = accessibility::ChildrenOf(pm, accessibility::ParentOf(c));
+    auto at = std::find(siblings.begin(), siblings.end(), c);
+    if (at == siblings.begin() || at == siblings.end()) return {};
+    CControlUI* before = *(at - 1);
+    if (accessibility::RoleOf(before) != AccessibleRole::StaticText) return {};
+    std::string label = accessibility::NameOf(before);
+    // "Recorder:" is read as "Recorder".
+    while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+    return label;
+}
+
 void Collect(CControlUI* c, std::vector<CControlUI*>& out) {
     if (!c) return;
     if (accessibility::RoleOf(c) != AccessibleRole::None) {
@@ -111,6 +125,11 @@ std::string NameOf(CControlUI* c) {
     if (!text.empty()) return text;
     if (!c->GetToolTip().empty()) return c->GetToolTip();
     if (role == AccessibleRole::PageTab && c->GetManager()) return FirstText(*c->GetManager(), c, 0);
+    if ((role == AccessibleRole::ComboBox || role == AccessibleRole::EditableText || role == AccessibleRole::ProgressBar ||
+         role == AccessibleRole::List || role == AccessibleRole::Table || role == AccessibleRole::Tree) &&
+        c->GetManager()) {
+        return LabelBefore(*c->GetManager(), c);
+    }
     if (role == AccessibleRole::Row && CellCountOf(c) > 0) return CellTextOf(c, 0);
     return {};
 }
@@ -128,7 +147,8 @@ AccessibleStates StatesOf(CControlUI* c) {
     s.focusable = (c->GetControlFlags() & UIFLAG_TABSTOP) && c->IsKeyboardEnabled();
     s.focused = pm && pm->GetFocus() == c;
     s.disabled = !c->IsEnabled();
-    s.invisible = !c->IsVisible();
+    // Hidden with any of its containers (a page not shown hides its lists' headers too).
+    for (CControlUI* p = c; p && !s.invisible; p = p->GetParent()) s.invisible = !p->IsVisible();
     if (auto* option = dynamic_cast<COptionUI*>(c)) {
         s.checkable = true;
         s.checked = option->IsSelected();

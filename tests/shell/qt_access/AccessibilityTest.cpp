@@ -97,6 +97,15 @@ TEST_F(AccessibilityTest, EachPageShowsItsControlsByNameAndRole) {
         EXPECT_TRUE(option->state().checkable) << nav;
     }
     EXPECT_NE(Find(window, QAccessible::Button, "Help"), nullptr);
+    // The caption's picture buttons are named by their tool tips from the language file.
+    EXPECT_NE(Find(window, QAccessible::Button, "Close"), nullptr);
+    EXPECT_NE(Find(window, QAccessible::Button, "Minimize"), nullptr);
+    // A combo is named by the label before it; a hidden page's list headers are hidden too.
+    Click("OptBurner");
+    EXPECT_NE(Find(window, QAccessible::ComboBox, "Recorder"), nullptr);
+    QAccessibleInterface* otherPage = Find(window, QAccessible::ColumnHeader, "Media Name", false);
+    ASSERT_NE(otherPage, nullptr);
+    EXPECT_TRUE(otherPage->state().invisible);
 
     const struct {
         const char* nav;
