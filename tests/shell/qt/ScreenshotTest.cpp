@@ -200,6 +200,23 @@ TEST_F(ScreenshotTest, TheKeyboardFocusAndALongVolumeLabel) {
     ASSERT_TRUE(Compose({main->GetHWND()}, "shell-focus-option.png"));
 }
 
+// A one-pixel edge in the skin's colour all round, so that the window stands out on a light
+// desktop, and see-through corners outside the rounded outline.
+TEST_F(ScreenshotTest, TheWindowHasAnEdgeAndRoundCorners) {
+    QImage picture = Grab(main->GetHWND());
+    ASSERT_EQ(picture.width(), 1000);
+    ASSERT_EQ(picture.height(), 650);
+    const QColor edge(0x1C, 0x23, 0x30);
+    for (QPoint p : {QPoint(500, 0), QPoint(500, 649), QPoint(0, 325), QPoint(999, 325), QPoint(0, 600), QPoint(999, 600)}) {
+        EXPECT_EQ(picture.pixelColor(p), edge) << p.x() << "," << p.y();
+    }
+    // Just inside the edge, the page's own colours.
+    EXPECT_NE(picture.pixelColor(500, 648), edge);
+    for (QPoint corner : {QPoint(0, 0), QPoint(999, 0), QPoint(0, 649), QPoint(999, 649)}) {
+        EXPECT_EQ(picture.pixelColor(corner).alpha(), 0) << corner.x() << "," << corner.y();
+    }
+}
+
 TEST_F(ScreenshotTest, OneMessageBoxOfEachKind) {
     const std::tuple<int, const char*, const char*> boxes[] = {
         {kBoxError, "shell-box-error.png", "The disc image could not be prepared, so nothing was burned."},
