@@ -117,9 +117,6 @@ Bridge& TheBridge() {
 }
 
 bool g_installed = false;
-// Set once assistive technology has asked for a window's objects: until then nothing listens,
-// and changes cost nothing.
-bool g_asked = false;
 
 QAccessibleInterface* WindowInterface(CControlUI* c) {
     QtHostWindow* window = WindowOf(c);
@@ -352,10 +349,7 @@ private:
 };
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
-    if (auto* w = dynamic_cast<QtHostWindow*>(object)) {
-        g_asked = true;
-        return new HostWindowAccessible(w);
-    }
+    if (auto* w = dynamic_cast<QtHostWindow*>(object)) return new HostWindowAccessible(w);
     return nullptr;
 }
 
@@ -393,7 +387,8 @@ void Bridge::OnAccessibleChange(CControlUI* c, AccessibleChange change) {
         Forget(c);
         return;
     }
-    if ((!g_asked && !QAccessible::isActive()) || !WindowOf(c)) return;
+    // Nobody listens while no screen reader is on (and no tap is set): changes cost nothing.
+    if ((!g_tap && !QAccessible::isActive()) || !WindowOf(c)) return;
     switch (change) {
     case AccessibleChange::Focus: {
         // Focus on a list speaks its selected row.
