@@ -134,6 +134,8 @@ std::string NameOf(CControlUI* c) {
     return {};
 }
 
+std::string WindowNameOf(CPaintManagerUI& pm) { return FirstText(pm, nullptr, 0); }
+
 std::string DescriptionOf(CControlUI* c) {
     if (!c || c->GetToolTip().empty() || NameOf(c) == c->GetToolTip()) return {};
     return c->GetToolTip();

@@ -107,6 +107,9 @@ std::vector<CControlUI*> ChildrenOf(CPaintManagerUI& pm, CControlUI* control);
 // The nearest ancestor that is part of the tree; nullptr for the window itself.
 CControlUI* ParentOf(CControlUI* control);
 
+// The name of a window without a title: the first text it shows (a box's caption).
+std::string WindowNameOf(CPaintManagerUI& pm);
+
 // A multi-column row's cells: how many, and the text of one.
 int CellCountOf(CControlUI* row);
 std::string CellTextOf(CControlUI* row, int column);

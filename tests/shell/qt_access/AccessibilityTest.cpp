@@ -288,6 +288,9 @@ TEST_F(AccessibilityTest, AMessageBoxIsADialogWithItsTextAndButton) {
         QAccessibleInterface* dialog = WindowOf(box);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+        // Named by its caption.
+        EXPECT_EQ(dialog->text(QAccessible::Name).toStdString(), CPaintManagerUI::FromWindow(box)->FindControl("title")->GetText());
+        EXPECT_FALSE(dialog->text(QAccessible::Name).isEmpty());
         EXPECT_NE(Find(dialog, QAccessible::StaticText, text), nullptr);
         bool anyButton = false;
         std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* at) {

@@ -332,7 +332,12 @@ public:
         return TheBridge().InterfaceFor(top);
     }
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) return widget()->windowTitle();
+        if (t == QAccessible::Name) {
+            QString title = widget()->windowTitle();
+            CPaintManagerUI* pm = Manager();
+            if (title.isEmpty() && pm) title = QString::fromStdString(accessibility::WindowNameOf(*pm));
+            return title;
+        }
         return QAccessibleWidget::text(t);
     }
 
