@@ -196,7 +196,8 @@ std::optional<AccessibleValue> ValueOf(CControlUI* c) {
 }
 
 std::string ValueTextOf(CControlUI* c) {
-    if (auto* edit = dynamic_cast<CEditUI*>(c)) return edit->GetText();
+    // Never a password itself.
+    if (auto* edit = dynamic_cast<CEditUI*>(c)) return edit->GetShownText();
     if (auto* combo = dynamic_cast<CComboUI*>(c)) return ShownText(c, combo->GetText());
     if (auto value = ValueOf(c)) {
         int span = value->maximum - value->minimum;

@@ -10,6 +10,7 @@
 #include "shell/CMessageBox.h"
 #include "shell/QtMainWindowFixture.h"
 #include "toolkit/CheckBoxUI.h"
+#include "toolkit/EditUI.h"
 #include "toolkit/ListTextElementUI.h"
 #include "toolkit/ListUI.h"
 #include "toolkit/ProgressUI.h"
@@ -271,6 +272,22 @@ TEST_F(AccessibilityTest, TabMovesTheFocusAndTheScreenReaderHearsIt) {
     EXPECT_EQ(edit->role(), QAccessible::EditableText);
     EXPECT_EQ(edit->text(QAccessible::Value), QString::fromStdString(focusEdit->GetText()));
     EXPECT_TRUE(edit->state().editable);
+    // What is typed is heard as text put in, and the text reads back with the caret after it.
+    Key(VK_END);
+    g_heard.clear();
+    for (char32_t c : std::u32string(U"_ÄB")) main->OnHostMessage(WM_CHAR, c, 0);
+    Pump();
+    QAccessibleTextInterface* text = edit->textInterface();
+    ASSERT_NE(text, nullptr);
+    QString whole = QString::fromStdString(focusEdit->GetText());
+    EXPECT_TRUE(whole.endsWith(QString::fromUtf8("_ÄB")));
+    EXPECT_EQ(text->characterCount(), whole.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), whole);
+    EXPECT_EQ(text->cursorPosition(), whole.size());
+    EXPECT_EQ(std::count_if(g_heard.begin(), g_heard.end(), [](const Heard& h) { return h.type == QAccessible::TextUpdated; }), 3);
+    // Selecting from the screen reader selects in the box.
+    text->setSelection(0, whole.size() - 2, whole.size());
+    EXPECT_EQ(QString::fromStdString(main->FindControl<CEditUI>("EdtVolumeLabel")->GetSelText()), QString::fromUtf8("ÄB"));
 }
 
 TEST_F(AccessibilityTest, AMessageBoxIsADialogWithItsTextAndButton) {

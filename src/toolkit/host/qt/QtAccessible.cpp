@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QWindow>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "toolkit/Accessibility.h"
 #include "toolkit/ControlUI.h"
+#include "toolkit/EditUI.h"
 #include "toolkit/PaintManagerUI.h"
 #include "toolkit/WindowWnd.h"
 #include "toolkit/host/qt/QtHostWindow.h"
@@ -109,6 +111,8 @@ private:
     void Forget(CControlUI* c);
 
     std::map<std::pair<CControlUI*, int>, QAccessible::Id> m_ids;
+    // The text each edit box had when last told of, for the insert and delete events.
+    std::map<CControlUI*, QString> m_editTexts;
 };
 
 Bridge& TheBridge() {
@@ -137,9 +141,34 @@ QAccessibleInterface* ChildAt(const std::vector<CControlUI*>& children, int x, i
     return nullptr;
 }
 
+// An edit box's text as screen readers read it: offsets in UTF-16 units of the shown text
+// (a password shows as stars), the edit box keeps byte offsets into its UTF-8 text.
+QString ShownText(CEditUI* edit) { return QString::fromStdString(edit->GetShownText()); }
+
+int TextOffset(CEditUI* edit, size_t byteOffset) {
+    std::string prefix = edit->GetText().substr(0, std::min(byteOffset, edit->GetText().size()));
+    return static_cast<int>(edit->IsPasswordMode() ? QString::fromStdString(prefix).toUcs4().size()
+                                                   : QString::fromStdString(prefix).size());
+}
+
+size_t ByteOffset(CEditUI* edit, int textOffset) {
+    QString text = QString::fromStdString(edit->GetText());
+    textOffset = std::clamp(textOffset, 0, static_cast<int>(text.size()));
+    if (edit->IsPasswordMode()) {
+        // Stars stand for whole characters.
+        QList<uint> chars = text.toUcs4();
+        textOffset = std::min(textOffset, static_cast<int>(chars.size()));
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), textOffset).toUtf8().size();
+    }
+    // Never inside a surrogate pair.
+    if (textOffset > 0 && textOffset < text.size() && text.at(textOffset).isLowSurrogate()) --textOffset;
+    return static_cast<size_t>(text.left(textOffset).toUtf8().size());
+}
+
 class ControlAccessible : public QAccessibleInterface,
                           public QAccessibleActionInterface,
-                          public QAccessibleValueInterface {
+                          public QAccessibleValueInterface,
+                          public QAccessibleTextInterface {
 public:
     explicit ControlAccessible(CControlUI* c) : m_c(c) {}
 
@@ -204,6 +233,7 @@ public:
         if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
         if (type == QAccessible::ValueInterface && accessibility::ValueOf(m_c))
             return static_cast<QAccessibleValueInterface*>(this);
+        if (type == QAccessible::TextInterface && Edit()) return static_cast<QAccessibleTextInterface*>(this);
         return nullptr;
     }
 
@@ -232,9 +262,57 @@ public:
     QVariant minimumValue() const override { return Value().minimum; }
     QVariant minimumStepSize() const override { return 1; }
 
+    // The text of an edit box.
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        CEditUI* e = Edit();
+        if (!e || index != 0 || e->GetAnchor() == e->GetCaret()) return;
+        *start = TextOffset(e, std::min(e->GetAnchor(), e->GetCaret()));
+        *end = TextOffset(e, std::max(e->GetAnchor(), e->GetCaret()));
+    }
+    int selectionCount() const override {
+        CEditUI* e = Edit();
+        return e && e->GetAnchor() != e->GetCaret() ? 1 : 0;
+    }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override {
+        if (CEditUI* e = Edit()) e->SetSel(e->GetCaret(), e->GetCaret());
+    }
+    void setSelection(int, int start, int end) override {
+        if (CEditUI* e = Edit()) e->SetSel(ByteOffset(e, start), ByteOffset(e, end));
+    }
+    int cursorPosition() const override {
+        CEditUI* e = Edit();
+        return e ? TextOffset(e, e->GetCaret()) : 0;
+    }
+    void setCursorPosition(int position) override {
+        if (CEditUI* e = Edit()) e->SetSel(ByteOffset(e, position), ByteOffset(e, position));
+    }
+    QString text(int start, int end) const override {
+        CEditUI* e = Edit();
+        if (!e) return {};
+        QString shown = ShownText(e);
+        start = std::clamp(start, 0, static_cast<int>(shown.size()));
+        end = std::clamp(end, start, static_cast<int>(shown.size()));
+        return shown.mid(start, end - start);
+    }
+    int characterCount() const override {
+        CEditUI* e = Edit();
+        return e ? static_cast<int>(ShownText(e).size()) : 0;
+    }
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = 0;
+        *end = std::max(offset, characterCount());
+        return {};
+    }
+
     CControlUI* control() const { return m_c; }
 
 private:
+    CEditUI* Edit() const { return isValid() ? dynamic_cast<CEditUI*>(m_c) : nullptr; }
     std::vector<CControlUI*> Children() const {
         CPaintManagerUI* pm = m_c->GetManager();
         return pm ? accessibility::ChildrenOf(*pm, m_c) : std::vector<CControlUI*>{};
@@ -371,6 +449,7 @@ QAccessibleInterface* Bridge::InterfaceFor(CControlUI* c, int cell) {
     // Known before it is registered: the cache asks whether it is valid.
     m_ids[{c, cell}] = 0;
     m_ids[{c, cell}] = QAccessible::registerAccessibleInterface(made);
+    if (auto* e = dynamic_cast<CEditUI*>(c); e && cell < 0) m_editTexts[c] = ShownText(e);
     return made;
 }
 
@@ -379,6 +458,7 @@ void Bridge::Forget(CControlUI* c) {
     while (it != m_ids.end() && it->first.first == c) {
         QAccessible::Id id = it->second;
         it = m_ids.erase(it);
+        m_editTexts.erase(c);
         if (id && QCoreApplication::instance()) QAccessible::deleteAccessibleInterface(id);
     }
 }
@@ -436,6 +516,26 @@ void Bridge::OnAccessibleChange(CControlUI* c, AccessibleChange change) {
     case AccessibleChange::Value: {
         QAccessibleInterface* iface = Existing(c);
         if (!iface) return;
+        if (auto* e = dynamic_cast<CEditUI*>(c)) {
+            // What was typed or deleted, as one replacement of the changed middle.
+            QString now = ShownText(e);
+            QString& before = m_editTexts[c];
+            if (before != now) {
+                int head = 0;
+                while (head < before.size() && head < now.size() && before[head] == now[head]) ++head;
+                int tail = 0;
+                while (tail < before.size() - head && tail < now.size() - head &&
+                       before[before.size() - 1 - tail] == now[now.size() - 1 - tail])
+                    ++tail;
+                QAccessibleTextUpdateEvent event(iface, head, before.mid(head, before.size() - head - tail),
+                                                 now.mid(head, now.size() - head - tail));
+                before = now;
+                Send(event);
+            }
+            QAccessibleTextCursorEvent cursor(iface, TextOffset(e, e->GetCaret()));
+            Send(cursor);
+            return;
+        }
         QVariant value = accessibility::ValueOf(c) ? QVariant(accessibility::ValueOf(c)->current)
                                                   : QVariant(QString::fromStdString(accessibility::ValueTextOf(c)));
         QAccessibleValueChangeEvent event(iface, value);
