@@ -90,6 +90,17 @@ protected:
         for (UINT m : messages) w->OnHostMessage(m, m == WM_LBUTTONDOWN ? MK_LBUTTON : 0, at);
         Pump();
     }
+    // The open message box, laid out; null when none is open.
+    static HWND OpenMessageBox() {
+        HWND box = nullptr;
+        for (HWND hwnd : EnumWindows()) {
+            CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
+            if (w && w->GetWindowClassName() == "UIMessageBox") box = hwnd;
+        }
+        CPaintManagerUI* pm = box ? CPaintManagerUI::FromWindow(box) : nullptr;
+        if (pm && !pm->IsInitialised()) SendMessage(box, WM_DUI_FIRSTLAYOUT);
+        return box;
+    }
     void Click(const char* name) { Mouse(main->GetHWND(), main->FindControl(name), {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}); }
     void Key(int vk, LPARAM mods = 0) {
         main->OnHostMessage(WM_KEYDOWN, static_cast<WPARAM>(vk), mods);

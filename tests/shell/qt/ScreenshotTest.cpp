@@ -229,14 +229,8 @@ TEST_F(ScreenshotTest, OneMessageBoxOfEachKind) {
         std::string path = file;
         // Drawn and closed from inside the box's own modal loop.
         auto shoot = [this, path] {
-            HWND box = nullptr;
-            for (HWND hwnd : EnumWindows()) {
-                CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
-                if (w && w->GetWindowClassName() == "UIMessageBox") box = hwnd;
-            }
+            HWND box = OpenMessageBox();
             ASSERT_NE(box, nullptr);
-            CPaintManagerUI* pm = CPaintManagerUI::FromWindow(box);
-            if (pm && !pm->IsInitialised()) SendMessage(box, WM_DUI_FIRSTLAYOUT);
             QCoreApplication::processEvents();
             EXPECT_TRUE(Compose({main->GetHWND(), box}, path));
             PostMessage(box, WM_CLOSE, kBoxOk);

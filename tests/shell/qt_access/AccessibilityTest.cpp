@@ -294,14 +294,8 @@ TEST_F(AccessibilityTest, AMessageBoxIsADialogWithItsTextAndButton) {
     const char* text = "The disc in the recorder already holds data.";
     bool checked = false;
     auto look = [&] {
-        HWND box = nullptr;
-        for (HWND hwnd : EnumWindows()) {
-            CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
-            if (w && w->GetWindowClassName() == "UIMessageBox") box = hwnd;
-        }
+        HWND box = OpenMessageBox();
         ASSERT_NE(box, nullptr);
-        CPaintManagerUI* pm = CPaintManagerUI::FromWindow(box);
-        if (pm && !pm->IsInitialised()) SendMessage(box, WM_DUI_FIRSTLAYOUT);
         QAccessibleInterface* dialog = WindowOf(box);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->role(), QAccessible::Dialog);

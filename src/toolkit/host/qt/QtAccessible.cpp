@@ -369,16 +369,17 @@ private:
     int m_column;
 };
 
+// Where a control's object stands among `children`; -1 when it is not one of them.
+int IndexAmong(const std::vector<CControlUI*>& children, const QAccessibleInterface* child) {
+    auto* other = dynamic_cast<const ControlAccessible*>(child);
+    auto at = other ? std::find(children.begin(), children.end(), other->control()) : children.end();
+    return at == children.end() ? -1 : static_cast<int>(at - children.begin());
+}
+
 int ControlAccessible::indexOfChild(const QAccessibleInterface* child) const {
     if (!isValid() || !child) return -1;
     if (auto* cell = dynamic_cast<const CellAccessible*>(child)) return child->parent() == this ? cell->column() : -1;
-    auto* other = dynamic_cast<const ControlAccessible*>(child);
-    if (!other) return -1;
-    auto children = Children();
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (children[i] == other->control()) return static_cast<int>(i);
-    }
-    return -1;
+    return IndexAmong(Children(), child);
 }
 
 // A host window: its own widget object, with the painted controls as its children.
@@ -391,15 +392,7 @@ public:
         auto children = Children();
         return index >= 0 && index < static_cast<int>(children.size()) ? TheBridge().InterfaceFor(children[index]) : nullptr;
     }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        auto* other = dynamic_cast<const ControlAccessible*>(child);
-        if (!other) return -1;
-        auto children = Children();
-        for (size_t i = 0; i < children.size(); ++i) {
-            if (children[i] == other->control()) return static_cast<int>(i);
-        }
-        return -1;
-    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return IndexAmong(Children(), child); }
     QAccessibleInterface* childAt(int x, int y) const override { return ChildAt(Children(), x, y); }
     QAccessibleInterface* focusChild() const override {
         CPaintManagerUI* pm = Manager();
