@@ -1,6 +1,7 @@
 #!/bin/sh
-# Draws the skin's PNG images from their SVG sources in skin/src/. The PNGs are kept in the
-# repository, so a build never needs this; run it after changing a drawing.
+# Draws the skin's PNG images from their SVG sources in skin/src/, at their size and at twice
+# it (name@2x.png). The PNGs are kept in the repository, so a build never needs this; run it
+# after changing a drawing.
 # Needs rsvg-convert (Debian package librsvg2-bin).
 set -eu
 skin=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +13,9 @@ count=0
 for svg in "$skin"/src/*.svg; do
     name=$(basename "$svg" .svg)
     rsvg-convert --format=png --output="$skin/$name.png" "$svg"
-    count=$((count + 1))
+    # Twice the pixels for screens with a scale factor of 2; the toolkit picks them there.
+    rsvg-convert --zoom=2 --format=png --output="$skin/$name@2x.png" "$svg"
+    count=$((count + 2))
 done
 # The program's icon, at the sizes desktops ask for.
 mkdir -p "$skin/icons"

@@ -15,6 +15,7 @@ public:
     ~CMenuElementUI() override;
     std::string GetClass() const override;
     void* GetInterface(std::string_view name) override;
+    DuiLib::AccessibleRole GetAccessibleRole() const override { return DuiLib::AccessibleRole::MenuItem; }
 
     // The items of this item's sub-menu (while no sub-menu window holds them).
     int ChildItemCount() const;

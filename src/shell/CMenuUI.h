@@ -12,6 +12,7 @@ public:
     CMenuUI();
     std::string GetClass() const override;
     void* GetInterface(std::string_view name) override;
+    DuiLib::AccessibleRole GetAccessibleRole() const override { return DuiLib::AccessibleRole::Menu; }
 
     // The size the menu needs to show all its items, inset included.
     DuiLib::SIZE ContentSize() const;

@@ -17,7 +17,14 @@ void UseCatalogue(localization::LanguageCatalogue* catalogue) { g_catalogue.stor
 
 void ApplyWindowTexts(DuiLib::CPaintManagerUI& window, const localization::LanguageSection& section,
                       DisabledControls mode) {
+    // "name=text" is a control's text, "name.tooltip=text" its tool tip (also the name screen
+    // readers give a control that shows a picture rather than a text).
+    constexpr std::string_view kToolTip = ".tooltip";
     for (const auto& [key, text] : section) {
+        if (key.size() > kToolTip.size() && key.ends_with(kToolTip)) {
+            if (auto* control = window.FindControl(key.substr(0, key.size() - kToolTip.size()))) control->SetToolTip(text);
+            continue;
+        }
         DuiLib::CControlUI* control = window.FindControl(key);
         if (!control) continue;
         if (mode == DisabledControls::SetDirectly) {

@@ -119,6 +119,7 @@ bool CComboUI::SelectItem(int index, bool, bool triggerEvent) {
     m_iCurSel = index;
     AsListItem(control)->SetSelectedState(true);
     Invalidate();
+    if (m_pManager) accessibility::Notify(this, AccessibleChange::Value);
     if (triggerEvent && m_pManager)
         m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMSELECT, static_cast<WPARAM>(index), old);
     return true;

@@ -55,6 +55,7 @@ const AttributeTable<CControlUI> kAttributes = {
 CControlUI::CControlUI() = default;
 
 CControlUI::~CControlUI() {
+    accessibility::Notify(this, AccessibleChange::Destroyed);
     if (m_pManager) m_pManager->ReapObjects(this);
 }
 
@@ -91,6 +92,7 @@ void CControlUI::SetText(const std::string& text) {
     if (m_sText == text) return;
     m_sText = text;
     Invalidate();
+    if (m_pManager) accessibility::Notify(this, AccessibleChange::Name);
 }
 
 void CControlUI::SetBkColor(ARGB color) { m_dwBackColor = color; Invalidate(); }
@@ -146,6 +148,7 @@ void CControlUI::SetVisible(bool visible) {
     if (m_bFocused && !visible) m_bFocused = false;
     if (wasVisible != IsVisible()) NeedParentUpdate();
     if (!IsVisible() && m_pManager && m_pManager->GetFocus() == this) m_pManager->SetFocus(nullptr);
+    if (m_pManager) accessibility::Notify(this, AccessibleChange::State);
 }
 
 void CControlUI::SetInternVisible(bool visible) {
@@ -157,6 +160,7 @@ void CControlUI::SetEnabled(bool enabled) {
     if (m_bEnabled == enabled) return;
     m_bEnabled = enabled;
     Invalidate();
+    if (m_pManager) accessibility::Notify(this, AccessibleChange::State);
 }
 
 void CControlUI::SetMouseEnabled(bool enabled) { m_bMouseEnabled = enabled; }

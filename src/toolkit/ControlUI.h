@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/Accessibility.h"
 #include "toolkit/Attributes.h"
 #include "toolkit/Host.h"
 #include "toolkit/Notify.h"
@@ -51,6 +52,8 @@ public:
     // This control as the named interface ("Control", "Button", "ButtonUI", ...), or null.
     virtual void* GetInterface(std::string_view name);
     virtual UINT GetControlFlags() const;
+    // What the control is to assistive technology; None for a layout that only arranges others.
+    virtual AccessibleRole GetAccessibleRole() const;
 
     // Tree.
     CPaintManagerUI* GetManager() const { return m_pManager; }

@@ -146,6 +146,8 @@ private:
             } else if (name == "roundcorner") {
                 SIZE sz = size();
                 pm_->SetRoundCorner(sz.cx, sz.cy);
+            } else if (name == "bordercolor") {
+                pm_->SetWindowBorderColor(color());
             } else if (name == "defaultfontcolor") {
                 pm_->SetDefaultFontColor(color());
             } else if (name == "disabledfontcolor") {

@@ -135,6 +135,7 @@ void CEditUI::Changed() {
     KeepCaretInView();
     Invalidate();
     UpdateInputRect();
+    if (m_pManager) accessibility::Notify(this, AccessibleChange::Value);
     if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_TEXTCHANGED);
 }
 

@@ -23,6 +23,11 @@ public:
     void SetNativeBkColor(ARGB color) { m_dwEditBkColor = color; Invalidate(); }
     // Byte offsets into the UTF-8 text, always on character boundaries.
     size_t GetCaret() const { return m_caret; }
+    // The other end of the selection (the caret when nothing is selected).
+    size_t GetAnchor() const { return m_anchor; }
+    bool IsPasswordMode() const { return m_bPassword; }
+    // The text as it shows: a password as one "*" per character.
+    std::string GetShownText() const { return DisplayText(m_sText); }
     void SetSel(size_t start, size_t end);
     void SetSelAll() { SetSel(0, m_sText.size()); }
     std::string GetSelText() const;

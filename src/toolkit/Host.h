@@ -92,6 +92,8 @@ public:
     virtual void SetFocus() = 0;
     virtual void SetTopmost(bool topmost) = 0;
     virtual void SetRoundCorners(SIZE radius) = 0;
+    // A one-pixel edge of that colour round the window, following its corners; 0 for none.
+    virtual void SetBorderColor(ARGB /*color*/) {}
     virtual void Invalidate(const RECT& client) = 0;
     virtual void SetCapture(bool capture) = 0;
     // Starts moving the window with the mouse (a press on the caption).
@@ -150,6 +152,10 @@ public:
     virtual double DpiScale() = 0;
 
     virtual std::shared_ptr<IHostImage> DecodeImage(std::string_view bytes) = 0;
+    // An image drawn at `scale` times its size for screens with that many pixels to the
+    // point (a name@2x.png); it measures and draws as the image at scale 1 would, with the
+    // extra pixels kept for the screen. Null when the host does not keep such images.
+    virtual std::shared_ptr<IHostImage> DecodeScaledImage(std::string_view /*bytes*/, int /*scale*/) { return nullptr; }
     // The system's small icon for a path, or for a file name's extension when the path
     // does not exist; null when there is none.
     virtual std::shared_ptr<IHostImage> SmallFileIcon(const std::string& pathOrName, bool isFolder) = 0;

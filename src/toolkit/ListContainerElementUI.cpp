@@ -25,6 +25,7 @@ void CListContainerElementUI::SetSelectedState(bool selected) {
     if (m_bSelected == selected) return;
     m_bSelected = selected;
     Invalidate();
+    if (m_pManager) accessibility::Notify(this, AccessibleChange::Selection);
 }
 
 bool CListContainerElementUI::Select(bool triggerEvent) {

@@ -19,6 +19,7 @@ void CListElementUI::SetSelectedState(bool selected) {
     if (m_bSelected == selected) return;
     m_bSelected = selected;
     Invalidate();
+    if (m_pManager) accessibility::Notify(this, AccessibleChange::Selection);
 }
 
 bool CListElementUI::Select(bool triggerEvent) {

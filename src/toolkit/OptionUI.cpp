@@ -64,6 +64,7 @@ void COptionUI::Selected(bool selected, bool triggerEvent) {
         }
     }
     Invalidate();
+    if (changed && m_pManager) accessibility::Notify(this, AccessibleChange::State);
     if (changed && triggerEvent && m_pManager) {
         // In a group only the option that became selected speaks.
         if (m_sGroupName.empty() || m_bSelected) m_pManager->SendNotify(this, DUI_MSGTYPE_SELECTCHANGED);

@@ -103,6 +103,11 @@ void CPaintManagerUI::SetRoundCorner(int cx, int cy) {
     if (m_pWindow && m_pWindow->GetHostWindow()) m_pWindow->GetHostWindow()->SetRoundCorners(m_szRoundCorner);
 }
 
+void CPaintManagerUI::SetWindowBorderColor(ARGB color) {
+    m_dwWindowBorder = color;
+    if (m_pWindow && m_pWindow->GetHostWindow()) m_pWindow->GetHostWindow()->SetBorderColor(color);
+}
+
 SIZE CPaintManagerUI::GetClientSize() const {
     if (!m_pWindow) return m_szInitWindowSize;
     RECT rc = m_pWindow->GetWindowRect();
@@ -132,6 +137,7 @@ bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
             return false;
         },
         UIFIND_ALL);
+    accessibility::Notify(control, AccessibleChange::Created);
     return true;
 }
 
@@ -213,6 +219,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
         TEventUI event = MakeEvent(UIEVENT_SETFOCUS, control, 0, 0);
         DispatchToControl(control, event);
         SendNotify(control, DUI_MSGTYPE_SETFOCUS);
+        accessibility::Notify(control, AccessibleChange::Focus);
     }
 }
 
@@ -374,7 +381,19 @@ std::shared_ptr<IHostImage> CPaintManagerUI::GetImage(const std::string& file) {
     std::shared_ptr<IHostImage> image;
     IHost* host = GetHost();
     if (host) {
-        if (auto bytes = CResourceManager::LoadFile(file)) image = host->DecodeImage(*bytes);
+        // On a screen with two or more pixels to the point the drawing made for it, when the
+        // skin has one: a picture of the usual size would be blown up and blurred.
+        if (host->DpiScale() > 1.0) {
+            size_t dot = file.rfind('.');
+            size_t slash = file.find_last_of("/\\");
+            if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+                std::string sharp = file.substr(0, dot) + "@2x" + file.substr(dot);
+                if (auto bytes = CResourceManager::LoadFile(sharp)) image = host->DecodeScaledImage(*bytes, 2);
+            }
+        }
+        if (!image) {
+            if (auto bytes = CResourceManager::LoadFile(file)) image = host->DecodeImage(*bytes);
+        }
     }
     // A missing image is remembered too, so that painting does not read the disk each frame.
     m_images[file] = image;

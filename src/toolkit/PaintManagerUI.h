@@ -48,6 +48,10 @@ public:
     void SetSizeBox(const RECT& rc) { m_rcSizeBox = rc; }
     SIZE GetRoundCorner() const { return m_szRoundCorner; }
     void SetRoundCorner(int cx, int cy);
+    // The one-pixel edge round the whole window (0: none), drawn by the host along the
+    // rounded corners.
+    ARGB GetWindowBorderColor() const { return m_dwWindowBorder; }
+    void SetWindowBorderColor(ARGB color);
     SIZE GetClientSize() const;
 
     // The control tree.
@@ -182,6 +186,7 @@ private:
     RECT m_rcCaption;
     RECT m_rcSizeBox;
     SIZE m_szRoundCorner;
+    ARGB m_dwWindowBorder = 0;
     int m_nDeliveryDepth = 0;
 
     std::multimap<std::string, CControlUI*> m_names;

@@ -35,6 +35,7 @@ void CProgressUI::SetValue(int value) {
     if (value == m_nValue) return;
     m_nValue = value;
     Invalidate();
+    if (m_pManager) accessibility::Notify(this, AccessibleChange::Value);
 }
 
 RECT CProgressUI::GetFilledRect() const {

@@ -24,6 +24,7 @@
 #include "shell/CMenuWindow.h"
 #include "shell/CMessageBox.h"
 #include "shell/MainWndMessages.h"
+#include "shell/QtMainWindowFixture.h"
 #include "shell/ShellLanguage.h"
 #include "toolkit/ListImageTextElementUI.h"
 #include "toolkit/SkinPackage.h"
@@ -32,74 +33,20 @@
 
 namespace {
 
-using namespace DuiLib;
-using namespace orvalis::shell;
+using namespace qt_shell_test;
 
-// Offscreen, on one full-HD screen, so that menus open where they would on a desktop.
-const bool g_offscreen = [] {
-    std::string config = std::filesystem::temp_directory_path() / ("orvalis-screens-" + std::to_string(getpid()) + ".json");
-    std::ofstream(config) << R"({"screens":[{"name":"screen","x":0,"y":0,"width":1920,"height":1080,)"
-                             R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
-    return setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1) == 0;
-}();
+const bool g_offscreen = qt_shell_test::UseOffscreenScreen(1);
 
 std::string Artifact(const std::string& name) { return std::string(ORVALIS_ARTIFACTS_DIR) + "/" + name; }
 
-class ScreenshotTest : public ::testing::Test {
+class ScreenshotTest : public qt_shell_test::QtMainWindowTest {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(g_offscreen);
-        host = new CQtHost;
+        QtMainWindowTest::SetUpTestSuite();
     }
-    static void TearDownTestSuite() {
-        delete host;
-        host = nullptr;
-    }
-    void SetUp() override {
-        SetHost(host);
-        std::filesystem::copy(std::string(ORVALIS_SOURCE_DIR) + "/data/Languages", program / "Languages",
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::copy_file(std::string(ORVALIS_SOURCE_DIR) + "/data/config.ini", program / "config.ini");
-        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(
-            program.path() + "/", program / "home/.config/Orvalis/config.ini");
-        UseCatalogue(catalogue.get());
-        main = new CMainWnd;
-        orvalis::pages::AddPages(*main);
-        ASSERT_NE(main->Create(nullptr, kMainWindowTitle, kMainWindowStyle, kMainWindowExStyle, 0, 0, 800, 600), nullptr);
-        main->CenterWindow();
-        main->ShowWindow(true, true);
-        Pump();
-    }
-    void TearDown() override {
-        for (HWND hwnd : EnumWindows()) DestroyWindow(hwnd);
-        Pump();
-        MSG msg;
-        while (PeekMessage(&msg)) {
-        }
-        UseCatalogue(nullptr);
-        SetHost(nullptr);
-    }
-
-    static void Pump() {
-        for (int i = 0; i < 20; ++i) {
-            MSG msg;
-            while (PeekMessage(&msg)) {
-                if (msg.message == WM_QUIT) continue;
-                if (!CPaintManagerUI::TranslateMessage(&msg)) DispatchMessage(&msg);
-            }
-            QCoreApplication::processEvents();
-        }
-    }
-    // Input at the centre of a control, through the host's input path.
-    static void Mouse(HWND window, CControlUI* control, std::initializer_list<UINT> messages) {
-        CWindowWnd* w = CWindowWnd::FromHandle(window);
-        ASSERT_NE(w, nullptr);
-        ASSERT_NE(control, nullptr);
-        const RECT& rc = control->GetPos();
-        LPARAM at = MakeLParam((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-        for (UINT m : messages) w->OnHostMessage(m, m == WM_LBUTTONDOWN ? MK_LBUTTON : 0, at);
-        Pump();
-    }
+    // Opens the help menu and its language sub-menu, and draws them over the window.
+    void OpenHelpAndLanguage(const std::string& file);
     static QImage Grab(HWND hwnd) {
         // Each test runs in a process of its own, possibly beside the others.
         std::string path = Artifact(".grab-" + std::to_string(getpid()) + ".png");
@@ -199,16 +146,8 @@ protected:
         main->FindControl<CListUI>("ReportList")->Add(report);
         Pump();
     }
-
-    orvalis::testing::TempDir program;
-    // The person's data, configuration and cache folders, so that no test writes the real ones.
-    orvalis::testing::ScopedUserFolders userFolders{program / "user"};
-    std::unique_ptr<orvalis::localization::LanguageCatalogue> catalogue;
-    CMainWnd* main = nullptr;
-    static CQtHost* host;
 };
 
-CQtHost* ScreenshotTest::host = nullptr;
 
 TEST_F(ScreenshotTest, TheMainWindowOnEachPageInEachLanguage) {
     FillSampleRows();
@@ -261,6 +200,23 @@ TEST_F(ScreenshotTest, TheKeyboardFocusAndALongVolumeLabel) {
     ASSERT_TRUE(Compose({main->GetHWND()}, "shell-focus-option.png"));
 }
 
+// A one-pixel edge in the skin's colour all round, so that the window stands out on a light
+// desktop, and see-through corners outside the rounded outline.
+TEST_F(ScreenshotTest, TheWindowHasAnEdgeAndRoundCorners) {
+    QImage picture = Grab(main->GetHWND());
+    ASSERT_EQ(picture.width(), 1000);
+    ASSERT_EQ(picture.height(), 650);
+    const QColor edge(0x1C, 0x23, 0x30);
+    for (QPoint p : {QPoint(500, 0), QPoint(500, 649), QPoint(0, 325), QPoint(999, 325), QPoint(0, 600), QPoint(999, 600)}) {
+        EXPECT_EQ(picture.pixelColor(p), edge) << p.x() << "," << p.y();
+    }
+    // Just inside the edge, the page's own colours.
+    EXPECT_NE(picture.pixelColor(500, 648), edge);
+    for (QPoint corner : {QPoint(0, 0), QPoint(999, 0), QPoint(0, 649), QPoint(999, 649)}) {
+        EXPECT_EQ(picture.pixelColor(corner).alpha(), 0) << corner.x() << "," << corner.y();
+    }
+}
+
 TEST_F(ScreenshotTest, OneMessageBoxOfEachKind) {
     const std::tuple<int, const char*, const char*> boxes[] = {
         {kBoxError, "shell-box-error.png", "The disc image could not be prepared, so nothing was burned."},
@@ -273,14 +229,8 @@ TEST_F(ScreenshotTest, OneMessageBoxOfEachKind) {
         std::string path = file;
         // Drawn and closed from inside the box's own modal loop.
         auto shoot = [this, path] {
-            HWND box = nullptr;
-            for (HWND hwnd : EnumWindows()) {
-                CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
-                if (w && w->GetWindowClassName() == "UIMessageBox") box = hwnd;
-            }
+            HWND box = OpenMessageBox();
             ASSERT_NE(box, nullptr);
-            CPaintManagerUI* pm = CPaintManagerUI::FromWindow(box);
-            if (pm && !pm->IsInitialised()) SendMessage(box, WM_DUI_FIRSTLAYOUT);
             QCoreApplication::processEvents();
             EXPECT_TRUE(Compose({main->GetHWND(), box}, path));
             PostMessage(box, WM_CLOSE, kBoxOk);
@@ -292,6 +242,10 @@ TEST_F(ScreenshotTest, OneMessageBoxOfEachKind) {
 }
 
 TEST_F(ScreenshotTest, TheHelpMenuWithItsLanguageSubMenu) {
+    OpenHelpAndLanguage("shell-help-menu.png");
+}
+
+void ScreenshotTest::OpenHelpAndLanguage(const std::string& file) {
     Mouse(main->GetHWND(), main->Ctl().BtnHelp, {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP});
     std::vector<HWND> menus;
     auto findMenus = [&] {
@@ -313,9 +267,24 @@ TEST_F(ScreenshotTest, TheHelpMenuWithItsLanguageSubMenu) {
     ASSERT_EQ(menus.size(), 2u);
     std::vector<HWND> windows{main->GetHWND()};
     windows.insert(windows.end(), menus.begin(), menus.end());
-    ASSERT_TRUE(Compose(windows, "shell-help-menu.png"));
-    QImage picture(QString::fromStdString(Artifact("shell-help-menu.png")));
+    ASSERT_TRUE(Compose(windows, file));
+    QImage picture(QString::fromStdString(Artifact(file)));
     EXPECT_FALSE(picture.isNull());
+    // Every menu on the screen.
+    for (HWND menu : menus) {
+        RECT rc = CWindowWnd::FromHandle(menu)->GetWindowRect();
+        EXPECT_GE(rc.left, 0);
+        EXPECT_LE(rc.right, 1920);
+        EXPECT_LE(rc.bottom, 1080);
+    }
+}
+
+// The window against the screen's right edge: the menu and its sub-menu open to the left.
+TEST_F(ScreenshotTest, TheHelpMenuAtTheRightEdgeOfTheScreen) {
+    RECT rc = main->GetWindowRect();
+    MoveWindow(main->GetHWND(), RECT{1920 - rc.Width(), 200, 1920, 200 + rc.Height()});
+    Pump();
+    OpenHelpAndLanguage("shell-help-menu-screen-edge.png");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "toolkit/MessageQueue.h"
 #include "toolkit/WindowWnd.h"
+#include "toolkit/host/qt/QtAccessible.h"
 #include "toolkit/host/qt/QtHostWindow.h"
 #include "toolkit/host/qt/QtRenderContext.h"
 
@@ -73,9 +74,11 @@ CQtHost::CQtHost() : m_wake(std::make_unique<QtWakeTarget>()) {
         m_ownsApplication = true;
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallQtAccessibility();
 }
 
 CQtHost::~CQtHost() {
+    RemoveQtAccessibility();
     m_wake.reset();
     if (m_ownsApplication) delete QCoreApplication::instance();
 }
@@ -129,6 +132,14 @@ std::shared_ptr<IHostImage> CQtHost::DecodeImage(std::string_view bytes) {
     return std::make_shared<QtHostImage>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
+std::shared_ptr<IHostImage> CQtHost::DecodeScaledImage(std::string_view bytes, int scale) {
+    QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+    if (image.isNull() || scale < 1) return nullptr;
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    return std::make_shared<QtHostImage>(std::move(image));
+}
+
 std::shared_ptr<IHostImage> CQtHost::SmallFileIcon(const std::string& pathOrName, bool isFolder) {
     QFileIconProvider provider;
     QIcon icon;
@@ -143,9 +154,13 @@ std::shared_ptr<IHostImage> CQtHost::SmallFileIcon(const std::string& pathOrName
         if (icon.isNull()) icon = provider.icon(QFileIconProvider::File);
     }
     if (icon.isNull()) return nullptr;
-    QImage image = icon.pixmap(16, 16).toImage();
+    // As many pixels as the screen has to the point, so that the icon stays sharp there.
+    const double density = std::max(1.0, DpiScale());
+    QImage image = icon.pixmap(QSize(16, 16), density).toImage();
     if (image.isNull()) return nullptr;
-    return std::make_shared<QtHostImage>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(static_cast<double>(image.width()) / 16.0);
+    return std::make_shared<QtHostImage>(std::move(image));
 }
 
 SIZE CQtHost::MeasureText(std::string_view text, const TFontInfo& font) {

@@ -26,6 +26,7 @@ public:
     std::vector<RECT> MonitorWorkAreas() override;
     double DpiScale() override;
     std::shared_ptr<IHostImage> DecodeImage(std::string_view bytes) override;
+    std::shared_ptr<IHostImage> DecodeScaledImage(std::string_view bytes, int scale) override;
     std::shared_ptr<IHostImage> SmallFileIcon(const std::string& pathOrName, bool isFolder) override;
     SIZE MeasureText(std::string_view text, const TFontInfo& font) override;
     FileDialogResult ShowFileDialog(const FileDialogRequest& request) override;

@@ -1,6 +1,8 @@
 #include "toolkit/host/qt/QtHostWindow.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QCloseEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -8,13 +10,20 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <cstdlib>
+#include <string>
 #include <utility>
 
+#include <xcb/xcb.h>
+
+#include "toolkit/PaintManagerUI.h"
 #include "toolkit/host/qt/QtRenderContext.h"
 
 namespace DuiLib {
@@ -70,6 +79,30 @@ int VirtualKey(int key) {
     case Qt::Key_Alt: return VK_MENU;
     default: return 0;
     }
+}
+
+// Whether pixels the window leaves see-through show what lies behind it: everywhere but on
+// an X server with no compositing manager running, where they show black.
+bool SeeThroughShows() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return true;
+    int screen = 0;
+    char* host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen)) free(host);
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+    if (!atom) return false;
+    xcb_atom_t selection = atom->atom;
+    free(atom);
+    if (selection == XCB_NONE) return false;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    bool composited = owner && owner->owner != XCB_NONE;
+    free(owner);
+    return composited;
 }
 
 Qt::WindowFlags FlagsFor(const HostWindowParams& p) {
@@ -221,6 +254,12 @@ void QtHostWindow::SetTopmost(bool topmost) {
 
 void QtHostWindow::SetRoundCorners(SIZE radius) {
     m_round = radius;
+    UpdateShape();
+    update();
+}
+
+void QtHostWindow::SetBorderColor(ARGB color) {
+    m_border = color;
     update();
 }
 
@@ -271,6 +310,8 @@ void QtHostWindow::SetTextInputRect(const RECT& rc, bool active) {
     if (QInputMethod* im = QGuiApplication::inputMethod()) im->update(Qt::ImCursorRectangle | Qt::ImEnabled);
 }
 
+CPaintManagerUI* QtHostWindow::PaintManager() const { return CPaintManagerUI::FromWindow(m_params.hwnd); }
+
 bool QtHostWindow::RenderToPng(const std::string& path) {
     QPixmap picture = grab();
     return !picture.isNull() && picture.save(QString::fromStdString(path), "PNG");
@@ -288,18 +329,60 @@ void QtHostWindow::paintEvent(QPaintEvent* event) {
         QtRenderContext ctx(painter);
         if (m_params.events) m_params.events->OnHostPaint(ctx, RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
     }
-    if (m_round.cx > 0 || m_round.cy > 0) {
-        // The corners are cut away along an anti-aliased curve, so they are smooth.
+    PaintEdge(painter);
+}
+
+bool QtHostWindow::HasRoundCorners() const {
+    return (m_round.cx > 0 || m_round.cy > 0) && !m_maximized && !isMaximized() && !isFullScreen();
+}
+
+// Where the X server composites, the corners are cut away along an anti-aliased curve and
+// the edge is drawn along it. Without a compositor a see-through pixel shows black, so the
+// window is cut to its rounded shape by the window system instead (every pixel it keeps is
+// opaque) and only the edge is smoothed. Either way no dark specks are left at the corners.
+void QtHostWindow::PaintEdge(QPainter& painter) {
+    const bool round = HasRoundCorners();
+    const QRectF all(rect());
+    const double rx = m_round.cx;
+    const double ry = m_round.cy > 0 ? m_round.cy : m_round.cx;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (round && m_seeThrough) {
         QPainterPath outside;
-        outside.addRect(QRectF(rect()));
+        outside.addRect(all);
         QPainterPath inside;
-        inside.addRoundedRect(QRectF(rect()), m_round.cx, m_round.cy > 0 ? m_round.cy : m_round.cx);
-        painter.setRenderHint(QPainter::Antialiasing, true);
+        inside.addRoundedRect(all, rx, ry);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
         painter.drawPath(outside.subtracted(inside));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
+    if (m_border >> 24) {
+        // A one-pixel line whose centre lies half a pixel inside the window's outline.
+        QPen pen(ToQColor(m_border));
+        pen.setWidthF(1.0);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF line = all.adjusted(0.5, 0.5, -0.5, -0.5);
+        if (round) painter.drawRoundedRect(line, std::max(0.0, rx - 0.5), std::max(0.0, ry - 0.5));
+        else painter.drawRect(line);
+    }
+}
+
+void QtHostWindow::UpdateShape() {
+    if (HasRoundCorners() && !m_seeThrough) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), m_round.cx, m_round.cy > 0 ? m_round.cy : m_round.cx);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    } else if (!mask().isEmpty()) {
+        clearMask();
+    }
+}
+
+void QtHostWindow::showEvent(QShowEvent* event) {
+    m_seeThrough = SeeThroughShows();
+    UpdateShape();
+    QWidget::showEvent(event);
 }
 
 void QtHostWindow::mousePressEvent(QMouseEvent* e) {
@@ -367,7 +450,10 @@ QVariant QtHostWindow::inputMethodQuery(Qt::InputMethodQuery query) const {
     return QWidget::inputMethodQuery(query);
 }
 
-void QtHostWindow::resizeEvent(QResizeEvent*) { Send(WM_SIZE, 0, MakeLParam(width(), height())); }
+void QtHostWindow::resizeEvent(QResizeEvent*) {
+    UpdateShape();
+    Send(WM_SIZE, 0, MakeLParam(width(), height()));
+}
 void QtHostWindow::moveEvent(QMoveEvent*) { Send(WM_MOVE, 0, 0); }
 
 void QtHostWindow::closeEvent(QCloseEvent* e) {

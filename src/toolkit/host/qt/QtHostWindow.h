@@ -1,6 +1,7 @@
 #pragma once
 // A frameless top-level or pop-up Qt widget standing for one toolkit window.
 
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,6 +24,7 @@ public:
     void SetFocus() override;
     void SetTopmost(bool topmost) override;
     void SetRoundCorners(SIZE radius) override;
+    void SetBorderColor(ARGB color) override;
     void Invalidate(const RECT& client) override;
     void SetCapture(bool capture) override;
     void BeginMove() override;
@@ -32,6 +34,10 @@ public:
     void ShowToolTip(const std::string& text, POINT client) override;
     void SetTextInputRect(const RECT& client, bool active) override;
     bool RenderToPng(const std::string& path) override;
+
+    // The control tree this window shows, for the accessibility objects.
+    class CPaintManagerUI* PaintManager() const;
+    HostWindowKind Kind() const { return m_params.kind; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,6 +55,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -60,9 +67,15 @@ private:
     void BringUp();
     bool IsShownButNotOnDisplay() const;
     void CheckMapped();
+    bool HasRoundCorners() const;
+    void PaintEdge(QPainter& painter);
+    // Cuts the window to its rounded outline where see-through corners would show black.
+    void UpdateShape();
 
     HostWindowParams m_params;
     SIZE m_round;
+    ARGB m_border = 0;
+    bool m_seeThrough = true;
     RECT m_inputRect;
     bool m_maximized = false;
     // The show command waiting for the event loop, -1 for none; see Show.

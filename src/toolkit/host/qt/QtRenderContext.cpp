@@ -72,10 +72,16 @@ void QtRenderContext::DrawImage(const IHostImage& hostImage, const RECT& dest, c
     const auto* qt = dynamic_cast<const QtHostImage*>(&hostImage);
     if (!qt || dest.IsEmpty() || source.IsEmpty()) return;
     const QImage& image = qt->image();
+    // Source rectangles are in points; an image with more pixels to the point is read from
+    // the matching pixels.
+    const double density = image.devicePixelRatio();
+    auto pixels = [density](const QRect& points) {
+        return QRectF(points.x() * density, points.y() * density, points.width() * density, points.height() * density);
+    };
     m_painter.save();
     m_painter.setOpacity(alpha / 255.0);
     if (corner.left == 0 && corner.top == 0 && corner.right == 0 && corner.bottom == 0) {
-        m_painter.drawImage(QRectF(ToQRect(dest)), image, QRectF(ToQRect(source)));
+        m_painter.drawImage(QRectF(ToQRect(dest)), image, pixels(ToQRect(source)));
     } else {
         // Nine pieces: the corners keep their size, the edges stretch one way, the middle both.
         int sx[4] = {source.left, source.left + corner.left, source.right - corner.right, source.right};
@@ -86,7 +92,7 @@ void QtRenderContext::DrawImage(const IHostImage& hostImage, const RECT& dest, c
             for (int c = 0; c < 3; ++c) {
                 QRect s(sx[c], sy[r], sx[c + 1] - sx[c], sy[r + 1] - sy[r]);
                 QRect d(dx[c], dy[r], dx[c + 1] - dx[c], dy[r + 1] - dy[r]);
-                if (s.width() > 0 && s.height() > 0 && d.width() > 0 && d.height() > 0) m_painter.drawImage(d, image, s);
+                if (s.width() > 0 && s.height() > 0 && d.width() > 0 && d.height() > 0) m_painter.drawImage(QRectF(d), image, pixels(s));
             }
         }
     }

@@ -13,8 +13,9 @@ namespace DuiLib {
 class QtHostImage : public IHostImage {
 public:
     explicit QtHostImage(QImage image) : m_image(std::move(image)) {}
-    int Width() const override { return m_image.width(); }
-    int Height() const override { return m_image.height(); }
+    // In points: an image drawn for a denser screen measures as its ordinary sized twin.
+    int Width() const override { return qRound(m_image.width() / m_image.devicePixelRatio()); }
+    int Height() const override { return qRound(m_image.height() / m_image.devicePixelRatio()); }
     const QImage& image() const { return m_image; }
 
 private:
