@@ -151,10 +151,13 @@ TEST(SingleInstance, AnotherUsersProgramIsNeitherFoundNorAsked) {
                                                   std::min(myScopedName.size(), sizeof address.sun_path - 2));
         int knock = socket(AF_UNIX, SOCK_STREAM, 0);
         if (connect(knock, reinterpret_cast<sockaddr*>(&address), length) != 0) _exit(17);
+        // The instance may hang up on a stranger before the request is even sent; that is a
+        // refusal too, so the write must not end this process by SIGPIPE.
         const char request[] = "SHOW Orvalis\n";
-        if (write(knock, request, sizeof request - 1) != static_cast<ssize_t>(sizeof request - 1)) _exit(18);
-        char answer[16] = {};
-        if (read(knock, answer, sizeof answer) > 0) result = 19;
+        if (send(knock, request, sizeof request - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof request - 1)) {
+            char answer[16] = {};
+            if (read(knock, answer, sizeof answer) > 0) result = 19;
+        }
         close(knock);
         // Then it squats on this user's name (abstract names have no owner) and waits.
         int squat = socket(AF_UNIX, SOCK_STREAM, 0);
