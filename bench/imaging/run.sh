@@ -3,7 +3,9 @@
 # an image file and to /dev/null. The source is a loop device over a 1 GiB file where loop
 # devices can be attached (root), else the file itself, opened the same way. The file behind
 # it is read once first, so every copy reads it warm and the figures show each copier's own
-# cost. Rounds alternate the order of the copiers; the table shows medians.
+# cost. CopySectors takes the SHA-256 of its image as it copies, so dd with
+# `openssl dgst -sha256` beside it (the same work) is measured too. Rounds alternate the order of the copiers; the table shows
+# medians.
 #
 # A copy to a file is timed until the copier ends. CopySectors has its image on disk by then
 # (it writes back as it goes); dd leaves its image in the page cache, so dd conv=fsync (dd
@@ -75,9 +77,13 @@ dd_file() { run dd_file file dd if="$SOURCE" of="$OUT" bs=4M iflag=direct status
 dd_fsync() { run dd_fsync file dd if="$SOURCE" of="$OUT" bs=4M iflag=direct conv=fsync status=none; }
 ours_null() { run ours_null null "$BENCH" "$SOURCE" /dev/null; }
 dd_null() { run dd_null null dd if="$SOURCE" of=/dev/null bs=4M iflag=direct status=none; }
+# CopySectors also takes the SHA-256 of what it writes, in the same pass: dd with sha256sum
+# beside it does the same work.
+ddsum_file() { run ddsum_file file bash -c 'dd if="$1" bs=4M iflag=direct status=none | tee "$2" | openssl dgst -sha256' - "$SOURCE" "$OUT"; }
+ddsum_null() { run ddsum_null null bash -c 'dd if="$1" bs=4M iflag=direct status=none | openssl dgst -sha256' - "$SOURCE"; }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-order=(ours_file dd_file dd_fsync ours_null dd_null)
+order=(ours_file dd_file dd_fsync ddsum_file ours_null dd_null ddsum_null)
 for round in $(seq "$ROUNDS"); do
   if [ $((round % 2)) -eq 0 ]; then
     for ((i = ${#order[@]} - 1; i >= 0; i--)); do "${order[$i]}"; done
@@ -90,11 +96,13 @@ median() { printf '%s\n' $1 | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2)
 echo "source: $SOURCE (1 GiB, read warm); median of $ROUNDS rounds in alternating order"
 echo "load: $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after; $(nproc) cores"
 printf "  %-36s %8s %9s %13s %13s\n" copier seconds MiB/s "source cache" "image cache"
-for name in ours_file dd_file dd_fsync ours_null dd_null; do
+for name in ours_file dd_file dd_fsync ddsum_file ours_null dd_null ddsum_null; do
   case $name in
     ours_file) label="CopySectors to a file" ;;
     dd_file) label="dd bs=4M iflag=direct to a file" ;;
     dd_fsync) label="  the same with conv=fsync" ;;
+    ddsum_file) label="dd | tee | openssl sha256, to a file" ;;
+    ddsum_null) label="dd | openssl sha256 (no image)" ;;
     ours_null) label="CopySectors to /dev/null" ;;
     dd_null) label="dd bs=4M iflag=direct to /dev/null" ;;
   esac
@@ -104,7 +112,9 @@ for name in ours_file dd_file dd_fsync ours_null dd_null; do
 done
 awk -v a="$(median "${times[ours_file]}")" -v b="$(median "${times[dd_file]}")" \
     -v f="$(median "${times[dd_fsync]}")" -v c="$(median "${times[ours_null]}")" \
-    -v d="$(median "${times[dd_null]}")" 'BEGIN {
+    -v d="$(median "${times[dd_null]}")" -v g="$(median "${times[ddsum_file]}")" \
+    -v h="$(median "${times[ddsum_null]}")" 'BEGIN {
   printf "  ratio CopySectors / dd, to a file:      %.2f (%.2f against dd conv=fsync)\n", a / b, a / f
   printf "  ratio CopySectors / dd, to /dev/null:   %.2f\n", c / d
+  printf "  ratio against dd with openssl sha256 (the same work): to a file %.2f, to /dev/null %.2f\n", a / g, c / h
 }'

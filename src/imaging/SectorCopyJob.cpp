@@ -8,9 +8,12 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "platform/ReplaceFileOnCommit.h"
 #include "platform/Sha256.h"
@@ -204,7 +207,66 @@ private:
     uint64_t done_ = 0;
 };
 
-ResultCode Copy(SectorCopyJob& job, unsigned char* buffer, uint64_t firstByte) {
+// Takes the SHA-256 of the image's blocks on a thread of its own, one block behind the copy,
+// so that summing a block overlaps reading and writing the next: on a fast disk the sum would
+// otherwise cost as much time again as the copy itself.
+class BackgroundSum {
+public:
+    BackgroundSum() : worker_([this] { Run(); }) {}
+    ~BackgroundSum() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+    BackgroundSum(const BackgroundSum&) = delete;
+    BackgroundSum& operator=(const BackgroundSum&) = delete;
+
+    // Sums the bytes after those of the block before, once that one is summed. They must stay
+    // as they are until the next Add or HexDigest returns.
+    void Add(const unsigned char* data, size_t length) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return data_ == nullptr; });
+        data_ = data;
+        length_ = length;
+        lock.unlock();
+        changed_.notify_all();
+    }
+
+    std::string HexDigest() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return data_ == nullptr; });
+        return sum_.HexDigest();
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return data_ != nullptr || stopping_; });
+            if (data_ == nullptr) return;
+            const unsigned char* data = data_;
+            const size_t length = length_;
+            lock.unlock();
+            sum_.Update(data, length);
+            lock.lock();
+            data_ = nullptr;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const unsigned char* data_ = nullptr;  // the block being summed; null when there is none
+    size_t length_ = 0;
+    bool stopping_ = false;
+    platform::Sha256 sum_;  // used by the worker only, and by HexDigest once it is idle
+    std::thread worker_;    // last: it starts with everything above in place
+};
+
+ResultCode Copy(SectorCopyJob& job, unsigned char* buffers[2], uint64_t firstByte) {
     const uint64_t sectorSize = job.BytesPerSector;
     uint64_t total = 0;
     if (__builtin_mul_overflow(job.SectorCount, sectorSize, &total)) return EOVERFLOW;
@@ -216,10 +278,14 @@ ResultCode Copy(SectorCopyJob& job, unsigned char* buffer, uint64_t firstByte) {
     DiskReader disk(job.Source.get());
     WriteBack writeBack(job.Output.get());
     PieceReporter progress(job, total);
-    platform::Sha256 sum;
+    // Two buffers in turn: one is summed while the next block is read into the other.
+    BackgroundSum sum;
+    int turn = 0;
 
     uint64_t remaining = total;
     while (remaining != 0) {
+        unsigned char* const buffer = buffers[turn];
+        turn ^= 1;
         const uint64_t at = progress.Done();
         const size_t length = static_cast<size_t>(std::min(remaining, blockBytes));
         size_t got = disk.ReadAt(buffer, length, firstByte + at);
@@ -236,7 +302,7 @@ ResultCode Copy(SectorCopyJob& job, unsigned char* buffer, uint64_t firstByte) {
         }
         size_t put = 0;
         const ResultCode written = WriteFully(job.Output.get(), buffer, got, put);
-        sum.Update(buffer, put);
+        sum.Add(buffer, put);
         // Progress hears of every whole piece that reached the image.
         for (size_t told = 0; told < put;) {
             const size_t piece = static_cast<size_t>(std::min<uint64_t>(pieceBytes, got - told));
@@ -297,8 +363,9 @@ ResultCode CopySectors(SectorCopyJob& job, int32_t diskNumber, uint64_t startSec
     ResultCode result = OpenSource(job, diskNumber);
     if (result == kOk) result = OpenImage(job, imagePath, imageFile);
     if (result == kOk) {
-        Buffer buffer(static_cast<unsigned char*>(std::aligned_alloc(kBufferAlignment, kCopyBlockBytes)));
-        result = buffer ? Copy(job, buffer.get(), job.StartSector * job.BytesPerSector) : ENOMEM;
+        Buffer buffer(static_cast<unsigned char*>(std::aligned_alloc(kBufferAlignment, 2 * kCopyBlockBytes)));
+        unsigned char* buffers[2] = {buffer.get(), buffer.get() + kCopyBlockBytes};
+        result = buffer ? Copy(job, buffers, job.StartSector * job.BytesPerSector) : ENOMEM;
     }
     job.Source.Reset();
     // A failed close can mean that written bytes did not reach the file.
