@@ -4,8 +4,8 @@
 # devices can be attached (root), else the file itself, opened the same way. The file behind
 # it is read once first, so every copy reads it warm and the figures show each copier's own
 # cost. CopySectors takes the SHA-256 of its image as it copies, so dd with
-# `openssl dgst -sha256` beside it (the same work) is measured too. Rounds alternate the order of the copiers; the table shows
-# medians.
+# `openssl dgst -sha256` beside it (the same work) is measured too. Rounds alternate the order
+# of the copiers; the table shows medians.
 #
 # A copy to a file is timed until the copier ends. CopySectors has its image on disk by then
 # (it writes back as it goes); dd leaves its image in the page cache, so dd conv=fsync (dd
