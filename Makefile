@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build test test-sanitize fuzz fuzz-check bench clean deps run install deb check-deb
+.PHONY: all build test test-sanitize test-thread fuzz fuzz-check bench clean deps run install deb check-deb
 
 all: build
 
@@ -29,6 +29,18 @@ test-sanitize: deps
 	@echo "test-sanitize: running the tests"
 	@cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# The test programs of the parts that run threads (the single-instance listener, the device
+# monitor, tools and their pipes, the burn, copy and media jobs, the desktop-bus clients) under
+# ThreadSanitizer, in build-tsan/.
+THREAD_TESTS = platform_tests process_tests media_tests recorders_tests imaging_tests projects_tests session_tests
+test-thread: deps
+	@echo "test-thread: configuring and compiling build-tsan/"
+	@cmake -S . -B build-tsan -G Ninja -DORVALIS_TSAN=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target $(THREAD_TESTS) orvalis-cli orvalis_data
+	@echo "test-thread: running the tests"
+	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j $(JOBS) -L '^($(shell echo $(THREAD_TESTS) | tr ' ' '|'))$$'
 
 # libFuzzer targets in build-fuzz/fuzz/; run one with e.g. build-fuzz/fuzz/fuzz_ini tests/fuzz/ini
 fuzz: deps

@@ -36,7 +36,8 @@ function(orvalis_test name)
     ORVALIS_ARTIFACTS_DIR="${ORVALIS_ARTIFACTS_DIR}")
   add_dependencies(${name} orvalis_data)
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  # Labelled with the executable's name, so that a set of executables can be run alone.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 LABELS ${name})
 endfunction()
 
 # orvalis_bus_test(<name> [DIR <dir>] [DEPS <targets...>])
@@ -61,7 +62,7 @@ function(orvalis_bus_test name)
     ORVALIS_ARTIFACTS_DIR="${ORVALIS_ARTIFACTS_DIR}")
   add_dependencies(${name} orvalis_data)
   add_test(NAME ${name} COMMAND ${ORVALIS_DBUS_RUN_SESSION} -- $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS ${name})
 endfunction()
 
 # orvalis_fuzz(fuzz_<what> SOURCE <file> [DEPS <targets...>])

@@ -96,7 +96,9 @@ int FinishWritingJob(const char* what, const projects::BurnJobResult& outcome, J
     const std::string verification = VerificationText(outcome);
     report.Fields().checksum = outcome.sha256;
     report.Fields().verification = verification;
-    if (!outcome.sha256.empty()) std::printf("SHA-256: %s\n", outcome.sha256.c_str());
+    // On standard error, like the job's other words: standard output keeps only what a script
+    // reads (the DVD command's output path).
+    if (!outcome.sha256.empty() && !Quiet()) std::fprintf(stderr, "SHA-256: %s\n", outcome.sha256.c_str());
     if (outcome.result == kVerifyMismatch) {
         std::fprintf(stderr, "orvalis-cli: %s\n", verification.c_str());
         report.VerifyFailed();
@@ -107,7 +109,7 @@ int FinishWritingJob(const char* what, const projects::BurnJobResult& outcome, J
         if (!outcome.problem.empty()) std::fprintf(stderr, "orvalis-cli: %s\n", outcome.problem.c_str());
         return Failed(what, outcome.result, path);
     }
-    if (!verification.empty()) std::printf("%s\n", verification.c_str());
+    if (!verification.empty() && !Quiet()) std::fprintf(stderr, "%s\n", verification.c_str());
     return kExitOk;
 }
 
