@@ -21,6 +21,7 @@
 #include "localization/LanguageCatalogue.h"
 #include "media/ToolLocations.h"
 #include "pages/Pages.h"
+#include "pages/qt/Screenshots.h"
 #include "platform/Paths.h"
 #include "shell/CMainWnd.h"
 #include "shell/CMessageBox.h"
@@ -34,24 +35,15 @@ namespace {
 
 using namespace DuiLib;
 using namespace orvalis::shell;
+using namespace page_screenshots;
 using orvalis::testing::RunCommand;
-
-const bool g_offscreen = [] {
-    std::string config =
-        std::filesystem::temp_directory_path() / ("orvalis-cmdline-screens-" + std::to_string(getpid()) + ".json");
-    std::ofstream(config) << R"({"screens":[{"name":"screen","x":0,"y":0,"width":1920,"height":1080,)"
-                             R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
-    return setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1) == 0;
-}();
-
-std::string Artifact(const std::string& name) { return std::string(ORVALIS_ARTIFACTS_DIR) + "/" + name; }
 
 std::string Word(const std::string& text) { return "'" + text + "'"; }
 
 class CommandLineScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(g_offscreen);
+        ASSERT_TRUE(kOffscreen);
         namespace fs = std::filesystem;
         const std::string bin = orvalis::testing::BinDir();
         fs::copy(std::string(ORVALIS_SOURCE_DIR) + "/data/Languages", program / "Languages", fs::copy_options::recursive);
@@ -108,15 +100,6 @@ protected:
         watcher.join();
         ASSERT_TRUE(drawn) << file;
         ExpectAPicture(file);
-    }
-
-    static void ExpectAPicture(const std::string& file) {
-        QImage picture(QString::fromStdString(Artifact(file)));
-        ASSERT_FALSE(picture.isNull()) << file;
-        std::set<QRgb> colours;
-        for (int y = 0; y < picture.height(); y += 4)
-            for (int x = 0; x < picture.width(); x += 4) colours.insert(picture.pixel(x, y));
-        EXPECT_GT(colours.size(), 20u) << file;
     }
 
     std::unique_ptr<CQtHost> host;

@@ -23,6 +23,7 @@
 #include "media/ToolLocations.h"
 #include "pages/disc/CBurnISOProcessWnd.h"
 #include "pages/disc/DiscPage.h"
+#include "pages/qt/Screenshots.h"
 #include "platform/Paths.h"
 #include "shell/CMainWnd.h"
 #include "shell/CMessageBox.h"
@@ -37,29 +38,12 @@ namespace {
 
 using namespace DuiLib;
 using namespace orvalis::shell;
-
-const bool g_offscreen = [] {
-    std::string config = std::filesystem::temp_directory_path() / ("orvalis-disc-screens-" + std::to_string(getpid()) + ".json");
-    std::ofstream(config) << R"({"screens":[{"name":"screen","x":0,"y":0,"width":1920,"height":1080,)"
-                             R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
-    return setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1) == 0;
-}();
-
-std::string Artifact(const std::string& name) { return std::string(ORVALIS_ARTIFACTS_DIR) + "/" + name; }
-
-HWND WindowOfClass(const std::string& className) {
-    HWND found = nullptr;
-    for (HWND hwnd : EnumWindows()) {
-        CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
-        if (w && w->GetWindowClassName() == className) found = hwnd;
-    }
-    return found;
-}
+using namespace page_screenshots;
 
 class DiscScreenshots : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(g_offscreen);
+        ASSERT_TRUE(kOffscreen);
         host = new CQtHost;
     }
     static void TearDownTestSuite() {
@@ -92,49 +76,6 @@ protected:
         }
         UseCatalogue(nullptr);
         SetHost(nullptr);
-    }
-    static void Pump() {
-        for (int i = 0; i < 20; ++i) {
-            MSG msg;
-            while (PeekMessage(&msg)) {
-                if (msg.message == WM_QUIT) continue;
-                if (!CPaintManagerUI::TranslateMessage(&msg)) DispatchMessage(&msg);
-            }
-            QCoreApplication::processEvents();
-        }
-    }
-    static void Click(HWND window, CControlUI* control) {
-        CWindowWnd* w = CWindowWnd::FromHandle(window);
-        ASSERT_NE(control, nullptr);
-        const RECT& rc = control->GetPos();
-        LPARAM at = MakeLParam((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-        for (UINT m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) w->OnHostMessage(m, m == WM_LBUTTONDOWN ? MK_LBUTTON : 0, at);
-    }
-    static QImage Grab(HWND hwnd) {
-        std::string path = Artifact(".grab-disc-" + std::to_string(getpid()) + ".png");
-        CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
-        if (CPaintManagerUI* pm = CPaintManagerUI::FromWindow(hwnd); pm && !pm->IsInitialised())
-            SendMessage(hwnd, WM_DUI_FIRSTLAYOUT);
-        if (!w || !w->GetHostWindow() || !w->GetHostWindow()->RenderToPng(path)) return {};
-        QImage image(QString::fromStdString(path));
-        std::filesystem::remove(path);
-        return image;
-    }
-    static bool Compose(const std::vector<HWND>& windows, const std::string& file) {
-        RECT all = CWindowWnd::FromHandle(windows[0])->GetWindowRect();
-        for (HWND hwnd : windows) all = UnionRect(all, CWindowWnd::FromHandle(hwnd)->GetWindowRect());
-        double scale = host->DpiScale();
-        QImage canvas(int(all.Width() * scale), int(all.Height() * scale), QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
-        QPainter painter(&canvas);
-        for (HWND hwnd : windows) {
-            RECT rc = CWindowWnd::FromHandle(hwnd)->GetWindowRect();
-            QImage picture = Grab(hwnd);
-            if (picture.isNull()) return false;
-            painter.drawImage(QPointF((rc.left - all.left) * scale, (rc.top - all.top) * scale), picture);
-        }
-        painter.end();
-        return canvas.save(QString::fromStdString(Artifact(file)), "PNG");
     }
     // Runs the step on the UI thread once a window of that class is up (inside its loop).
     void WhenWindowIsUp(const std::string& className, std::function<void(HWND)> step) {

@@ -22,6 +22,7 @@
 #include "media/ToolLocations.h"
 #include "pages/dvd_to_video/CExtractISOProcessWnd.h"
 #include "pages/dvd_to_video/DvdToVideoPage.h"
+#include "pages/qt/Screenshots.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "reports/ReportStore.h"
@@ -35,96 +36,17 @@ namespace {
 
 using namespace DuiLib;
 using namespace orvalis::shell;
+using namespace page_screenshots;
 using orvalis::pages::CExtractISOProcessWnd;
 using orvalis::pages::DvdToVideoPage;
 using orvalis::testing::RunCommand;
 
-const bool g_offscreen = [] {
-    std::string config = std::filesystem::temp_directory_path() / ("orvalis-dvd-screens-" + std::to_string(getpid()) + ".json");
-    std::ofstream(config) << R"({"screens":[{"name":"screen","x":0,"y":0,"width":1920,"height":1080,)"
-                             R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
-    return setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1) == 0;
-}();
-
-std::string Artifact(const std::string& name) { return std::string(ORVALIS_ARTIFACTS_DIR) + "/" + name; }
-
 std::string Word(const std::string& text) { return "'" + text + "'"; }
-
-void Pump() {
-    for (int i = 0; i < 20; ++i) {
-        MSG msg;
-        while (PeekMessage(&msg)) {
-            if (msg.message == WM_QUIT) continue;
-            if (!CPaintManagerUI::TranslateMessage(&msg)) DispatchMessage(&msg);
-        }
-        QCoreApplication::processEvents();
-    }
-}
-
-void Mouse(HWND window, CControlUI* control) {
-    CWindowWnd* w = CWindowWnd::FromHandle(window);
-    ASSERT_NE(w, nullptr);
-    ASSERT_NE(control, nullptr);
-    const RECT& rc = control->GetPos();
-    LPARAM at = MakeLParam((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    for (UINT m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) w->OnHostMessage(m, m == WM_LBUTTONDOWN ? MK_LBUTTON : 0, at);
-}
-
-QImage Grab(HWND hwnd) {
-    std::string path = Artifact(".grab-dvd-" + std::to_string(getpid()) + ".png");
-    CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
-    if (!w || !w->GetHostWindow() || !w->GetHostWindow()->RenderToPng(path)) return {};
-    QImage image(QString::fromStdString(path));
-    std::filesystem::remove(path);
-    return image;
-}
-
-// Several windows in one picture, placed as they are on the screen.
-bool Compose(const std::vector<HWND>& windows, const std::string& file) {
-    RECT all = CWindowWnd::FromHandle(windows[0])->GetWindowRect();
-    for (HWND hwnd : windows) all = UnionRect(all, CWindowWnd::FromHandle(hwnd)->GetWindowRect());
-    QImage canvas(all.Width(), all.Height(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    for (HWND hwnd : windows) {
-        RECT rc = CWindowWnd::FromHandle(hwnd)->GetWindowRect();
-        QImage picture = Grab(hwnd);
-        if (picture.isNull()) return false;
-        painter.drawImage(QPointF(rc.left - all.left, rc.top - all.top), picture);
-    }
-    painter.end();
-    return canvas.save(QString::fromStdString(Artifact(file)), "PNG");
-}
-
-void ExpectAPicture(const std::string& file) {
-    QImage picture(QString::fromStdString(Artifact(file)));
-    ASSERT_FALSE(picture.isNull()) << file;
-    std::set<QRgb> colours;
-    for (int y = 0; y < picture.height(); y += 4)
-        for (int x = 0; x < picture.width(); x += 4) colours.insert(picture.pixel(x, y));
-    EXPECT_GT(colours.size(), 20u) << file;
-}
-
-HWND NewestOfClass(const std::string& windowClass) {
-    HWND found = nullptr;
-    for (HWND hwnd : EnumWindows()) {
-        CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
-        if (w && w->GetWindowClassName() == windowClass) found = hwnd;
-    }
-    return found;
-}
-
-// Lays out a modal window that has just opened, so that it can be drawn.
-void Ready(HWND hwnd) {
-    CPaintManagerUI* pm = CPaintManagerUI::FromWindow(hwnd);
-    if (pm && !pm->IsInitialised()) SendMessage(hwnd, WM_DUI_FIRSTLAYOUT);
-    QCoreApplication::processEvents();
-}
 
 class DvdToVideoScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(g_offscreen);
+        ASSERT_TRUE(kOffscreen);
         host = std::make_unique<CQtHost>();
         SetHost(host.get());
         namespace fs = std::filesystem;
@@ -195,7 +117,7 @@ TEST_F(DvdToVideoScreenshotTest, ThePageTheListingWindowAndAConversionWithItsCan
     // The listing window, drawn from inside its own modal loop as it opens.
     HWND mainWnd = main->GetHWND();
     PostTask(mainWnd, [mainWnd] {
-        HWND listing = NewestOfClass("UIExtractISOProcessWnd");
+        HWND listing = WindowOfClass("UIExtractISOProcessWnd");
         ASSERT_NE(listing, nullptr);
         Ready(listing);
         EXPECT_TRUE(Compose({mainWnd, listing}, "dvd-to-video-listing.png"));
@@ -207,10 +129,10 @@ TEST_F(DvdToVideoScreenshotTest, ThePageTheListingWindowAndAConversionWithItsCan
     // Browsed: the root opened, VIDEO_TS selected, two of its files selected.
     CTreeNodeUI* root = dvd->Ctl().FileTree->GetNodeAt(0);
     ASSERT_NE(root, nullptr);
-    Mouse(mainWnd, root->GetFolderButton());
+    Click(mainWnd, root->GetFolderButton());
     Pump();
     ASSERT_EQ(root->GetCountChild(), 2);
-    Mouse(mainWnd, root->GetChildNode(1));
+    Click(mainWnd, root->GetChildNode(1));
     Pump();
     CListUI* list = dvd->Ctl().ExtractFileList;
     ASSERT_EQ(list->GetCount(), 5);
@@ -252,7 +174,7 @@ TEST_F(DvdToVideoScreenshotTest, ThePageTheListingWindowAndAConversionWithItsCan
         // Drawn and answered once the question is up.
         *answer = [mainWnd, conversion, answer] {
             if (!*answer) return;  // the window's loop has ended
-            HWND box = NewestOfClass("UIMessageBox");
+            HWND box = WindowOfClass("UIMessageBox");
             if (!box) {
                 PostTask(mainWnd, *answer);
                 return;
@@ -264,7 +186,7 @@ TEST_F(DvdToVideoScreenshotTest, ThePageTheListingWindowAndAConversionWithItsCan
         };
         PostTask(mainWnd, *answer);
         CWindowWnd* w = CWindowWnd::FromHandle(conversion);
-        Mouse(conversion, dynamic_cast<WindowImplBase*>(w)->FindControl("closebtn"));
+        Click(conversion, dynamic_cast<WindowImplBase*>(w)->FindControl("closebtn"));
     });
     UINT result = wnd->RunModal();
     *answer = nullptr;

@@ -22,6 +22,7 @@
 #include "controls/CListImageTextNodeUI.h"
 #include "localization/LanguageCatalogue.h"
 #include "pages/byte_copy/ByteCopyPage.h"
+#include "pages/qt/Screenshots.h"
 #include "pages/reports/ReportPage.h"
 #include "platform/disks/DiskSystem.h"
 #include "platform/disks/support/FakeDiskTree.h"
@@ -35,15 +36,7 @@ namespace {
 
 using namespace DuiLib;
 using namespace orvalis::shell;
-
-const bool g_offscreen = [] {
-    std::string config = std::filesystem::temp_directory_path() / ("orvalis-page-screens-" + std::to_string(getpid()) + ".json");
-    std::ofstream(config) << R"({"screens":[{"name":"screen","x":0,"y":0,"width":1920,"height":1080,)"
-                             R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
-    return setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1) == 0;
-}();
-
-std::string Artifact(const std::string& name) { return std::string(ORVALIS_ARTIFACTS_DIR) + "/" + name; }
+using namespace page_screenshots;
 
 // The copy's clock, held at one reading so that the picture shows the copy under way.
 struct Clock {
@@ -83,7 +76,7 @@ struct Clock {
 class PageScreenshotTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(g_offscreen);
+        ASSERT_TRUE(kOffscreen);
         host = new CQtHost;
     }
     static void TearDownTestSuite() {
@@ -129,69 +122,13 @@ protected:
         SetHost(nullptr);
     }
 
-    static void Pump() {
-        for (int i = 0; i < 20; ++i) {
-            MSG msg;
-            while (PeekMessage(&msg)) {
-                if (msg.message == WM_QUIT) continue;
-                if (!CPaintManagerUI::TranslateMessage(&msg)) DispatchMessage(&msg);
-            }
-            QCoreApplication::processEvents();
-        }
-    }
     static void Click(HWND window, CControlUI* control) {
-        CWindowWnd* w = CWindowWnd::FromHandle(window);
-        ASSERT_NE(w, nullptr);
-        ASSERT_NE(control, nullptr);
-        const RECT& rc = control->GetPos();
-        LPARAM at = MakeLParam((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-        for (UINT m : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) w->OnHostMessage(m, m == WM_LBUTTONDOWN ? MK_LBUTTON : 0, at);
+        page_screenshots::Click(window, control);
         Pump();
     }
     static void MoveAway(HWND window) {
         if (CWindowWnd* w = CWindowWnd::FromHandle(window)) w->OnHostMessage(WM_MOUSEMOVE, 0, MakeLParam(1, 1));
         Pump();
-    }
-    static HWND WindowOfClass(const std::string& name) {
-        HWND found = nullptr;
-        for (HWND hwnd : EnumWindows()) {
-            CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
-            if (w && w->GetWindowClassName() == name) found = hwnd;
-        }
-        return found;
-    }
-    static QImage Grab(HWND hwnd) {
-        std::string path = Artifact(".page-grab-" + std::to_string(getpid()) + ".png");
-        CWindowWnd* w = CWindowWnd::FromHandle(hwnd);
-        if (!w || !w->GetHostWindow() || !w->GetHostWindow()->RenderToPng(path)) return {};
-        QImage image(QString::fromStdString(path));
-        std::filesystem::remove(path);
-        return image;
-    }
-    // Several windows in one picture, placed as they are on the screen.
-    static bool Compose(const std::vector<HWND>& windows, const std::string& file) {
-        RECT all = CWindowWnd::FromHandle(windows[0])->GetWindowRect();
-        for (HWND hwnd : windows) all = UnionRect(all, CWindowWnd::FromHandle(hwnd)->GetWindowRect());
-        double scale = host->DpiScale();
-        QImage canvas(int(all.Width() * scale), int(all.Height() * scale), QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
-        QPainter painter(&canvas);
-        for (HWND hwnd : windows) {
-            RECT rc = CWindowWnd::FromHandle(hwnd)->GetWindowRect();
-            QImage picture = Grab(hwnd);
-            if (picture.isNull()) return false;
-            painter.drawImage(QPointF((rc.left - all.left) * scale, (rc.top - all.top) * scale), picture);
-        }
-        painter.end();
-        return canvas.save(QString::fromStdString(Artifact(file)), "PNG");
-    }
-    static void ExpectAPicture(const std::string& file) {
-        QImage picture(QString::fromStdString(Artifact(file)));
-        ASSERT_FALSE(picture.isNull()) << file;
-        std::set<QRgb> colours;
-        for (int y = 0; y < picture.height(); y += 4)
-            for (int x = 0; x < picture.width(); x += 4) colours.insert(picture.pixel(x, y));
-        EXPECT_GT(colours.size(), 20u) << file;
     }
     std::string Msg(const std::string& key) { return catalogue->GetLanguageSection("Messages").at(key); }
 
