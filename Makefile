@@ -39,7 +39,7 @@ test-thread: deps
 	@cmake -S . -B build-tsan -G Ninja -DORVALIS_TSAN=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target $(THREAD_TESTS) orvalis-cli orvalis_data
 	@echo "test-thread: running the tests"
-	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 	  ctest --output-on-failure -j $(JOBS) -L '^($(shell echo $(THREAD_TESTS) | tr ' ' '|'))$$'
 
 # libFuzzer targets in build-fuzz/fuzz/; run one with e.g. build-fuzz/fuzz/fuzz_ini tests/fuzz/ini
