@@ -21,6 +21,7 @@ int RunBoxHere(int kind, HWND owner, const std::string& text, int width, int hei
     box.SetWindowRect({0, 0, width, height});
     if (CControlUI* title = box.FindControl("title")) title->SetText(caption == messages.end() ? "" : caption->second);
     if (CControlUI* message = box.FindControl("message")) message->SetText(text);
+    if (CPaintManagerUI* pm = CPaintManagerUI::FromWindow(box.GetHWND())) NameCloseButton(*pm);
     box.CenterWindow();
     return static_cast<int>(box.ShowModal());
 }

@@ -43,6 +43,7 @@ LRESULT CPopUpWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandl
 bool CPopUpWnd::CreatePopUp(HWND owner, int width, int height) {
     m_owner = owner;
     if (!Create(owner, "", kPopUpStyle, kPopUpExStyle, 0, 0, width, height)) return false;
+    NameCloseButton(m_pm);
     // The layout may name a size of its own; the caller's wins.
     SetWindowRect({0, 0, width, height});
     CenterWindow();

@@ -43,4 +43,11 @@ void ApplyWindowTexts(DuiLib::CPaintManagerUI& window, const std::string& sectio
     ApplyWindowTexts(window, Catalogue().GetLanguageSection(sectionName), mode);
 }
 
+void NameCloseButton(DuiLib::CPaintManagerUI& window) {
+    DuiLib::CControlUI* close = window.FindControl("closebtn");
+    if (!close || !close->GetToolTip().empty()) return;
+    const localization::LanguageSection& texts = Catalogue().GetLanguageSection("MainWnd");
+    if (auto text = texts.find("closebtn.tooltip"); text != texts.end()) close->SetToolTip(text->second);
+}
+
 }  // namespace orvalis::shell

@@ -29,4 +29,8 @@ void ApplyWindowTexts(DuiLib::CPaintManagerUI& window, const localization::Langu
 void ApplyWindowTexts(DuiLib::CPaintManagerUI& window, const std::string& sectionName,
                       DisabledControls mode = DisabledControls::SetDirectly);
 
+// A dialog's close button shows a picture: unless its layout or section named it, it gets the
+// main window's close tool tip from the language file, which screen readers read as its name.
+void NameCloseButton(DuiLib::CPaintManagerUI& window);
+
 }  // namespace orvalis::shell

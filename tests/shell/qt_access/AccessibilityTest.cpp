@@ -314,6 +314,8 @@ TEST_F(AccessibilityTest, AMessageBoxIsADialogWithItsTextAndButton) {
         };
         walk(dialog);
         EXPECT_TRUE(anyButton);
+        // Its close button, a picture, is named from the language file.
+        EXPECT_NE(Find(dialog, QAccessible::Button, "Close"), nullptr);
         checked = true;
         PostMessage(box, WM_CLOSE, kBoxOk);
     };
