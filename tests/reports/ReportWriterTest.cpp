@@ -151,7 +151,12 @@ TEST(ReportWriter, AReportInTheSameSecondKeepsTheFirst) {
         f.store->WriteReport("byte-backup.html");
         f.store->WriteReport("byte-backup.html");
         const auto& files = f.store->ReportFiles();
-        if (files[1].substr(0, files[1].size() - 5) + "_2.html" != files[0]) continue;
+        if (files[1].substr(0, files[1].size() - 5) + "_2.html" != files[0]) {
+            // The clock turned over between the two: the next attempt starts without them, so
+            // that its first report does not meet one of these in its own second.
+            for (const std::string& file : files) fs::remove(file);
+            continue;
+        }
         EXPECT_TRUE(fs::exists(files[0]));
         EXPECT_TRUE(fs::exists(files[1]));
         // The later one still sorts first.
