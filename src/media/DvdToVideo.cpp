@@ -110,10 +110,11 @@ std::string PartialOutputPath(const std::string& outputPath) {
            std::to_string(counter++) + ".part" + extension;
 }
 
-ResultCode ConvertDvdFolderToVideo(const std::string& extension, ProgressSink& sink,
-                                   const std::string& dvdFolder, const std::string& outputFolder,
-                                   std::string* outputPath, std::string* problem) {
-    const platform::SleepInhibitor awake(kInhibitWhyConverting);
+namespace {
+
+// A DVD folder converted while the caller keeps the machine awake.
+ResultCode ConvertFolderWhileAwake(const std::string& extension, ProgressSink& sink, const std::string& dvdFolder,
+                                   const std::string& outputFolder, std::string* outputPath, std::string* problem) {
     std::vector<std::string> vobs;
     FindTitleVobs(platform::JoinPath(dvdFolder, "VIDEO_TS"), vobs);
     if (vobs.empty()) {
@@ -157,6 +158,15 @@ ResultCode ConvertDvdFolderToVideo(const std::string& extension, ProgressSink& s
     return result;
 }
 
+}  // namespace
+
+ResultCode ConvertDvdFolderToVideo(const std::string& extension, ProgressSink& sink,
+                                   const std::string& dvdFolder, const std::string& outputFolder,
+                                   std::string* outputPath, std::string* problem) {
+    const platform::SleepInhibitor awake(kInhibitWhyConverting);
+    return ConvertFolderWhileAwake(extension, sink, dvdFolder, outputFolder, outputPath, problem);
+}
+
 int ConvertIsoToVideo(const std::string& imagePath, const std::string& outputFolder,
                       ArchiveToolState& state, const std::string& extension, ProgressSink& sink,
                       std::string* outputPath, std::string* problem) {
@@ -175,7 +185,7 @@ int ConvertIsoToVideo(const std::string& imagePath, const std::string& outputFol
         if (problem) *problem = state.Problem;
         return -1;
     }
-    if (ConvertDvdFolderToVideo(extension, sink, dvd, outputFolder, outputPath, problem) != kOk) {
+    if (ConvertFolderWhileAwake(extension, sink, dvd, outputFolder, outputPath, problem) != kOk) {
         // The extracted folder is of no interest to the person: the image is.
         if (problem && problem->rfind(dvd, 0) == 0) *problem = imagePath + problem->substr(dvd.size());
         return -1;
