@@ -1,13 +1,12 @@
 #include "reports/ReportStore.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/FileSystem.h"
 #include "platform/MachineInfo.h"
 #include "platform/Profile.h"
+#include "platform/Sha512.h"
 #include "platform/Paths.h"
 #include "reports/ReportThemeDigests.h"
 
@@ -17,13 +16,10 @@ namespace {
 constexpr size_t kMachineNameChars = 255;
 
 std::string Sha512Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE] = {};
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha512(), nullptr);
     std::string hex;
-    for (unsigned int i = 0; i < 64; ++i) {
+    for (uint8_t byte : platform::Sha512(bytes)) {
         char pair[3];
-        std::snprintf(pair, sizeof pair, "%02X", digest[i]);
+        std::snprintf(pair, sizeof pair, "%02X", byte);
         hex += pair;
     }
     return hex;
