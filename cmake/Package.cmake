@@ -26,7 +26,16 @@ The command orvalis-cli runs the same jobs without a window.")
 # The libraries the programs link come from dpkg-shlibdeps; the tools Orvalis runs and Qt's
 # display plugins are not linked, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, dvdauthor, p7zip-full, qt6-qpa-plugins")
+# The crypto library is opened at run time rather than linked, so its package is named here too:
+# the one that holds the library the build found.
+set(crypto_package libssl3)
+get_filename_component(crypto_library "${OPENSSL_CRYPTO_LIBRARY}" REALPATH)
+execute_process(COMMAND dpkg-query -S "${crypto_library}" OUTPUT_VARIABLE crypto_owner
+                ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(crypto_owner MATCHES "^([^:,]+)[:,]")
+  set(crypto_package "${CMAKE_MATCH_1}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, dvdauthor, p7zip-full, qt6-qpa-plugins, ${crypto_package}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

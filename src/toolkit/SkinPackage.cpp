@@ -1,12 +1,11 @@
 #include "toolkit/SkinPackage.h"
 
-#include <zip.h>
-
 #include <map>
 #include <mutex>
 
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "toolkit/ZipReader.h"
 
 namespace DuiLib {
 
@@ -20,21 +19,12 @@ std::map<std::pair<std::string, int>, std::string_view>& Embedded() {
 
 std::string g_instancePath;
 std::string g_resourcePath;
-zip_t* g_archive = nullptr;
+std::optional<ZipReader> g_archive;
 std::string g_archiveCopy;  // for archives opened from a file
 
 std::optional<std::string> ReadFromArchive(const std::string& name) {
     if (!g_archive) return std::nullopt;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(g_archive, name.c_str(), ZIP_FL_NOCASE, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
-    zip_file_t* file = zip_fopen_index(g_archive, st.index, 0);
-    if (!file) return std::nullopt;
-    std::string bytes(static_cast<size_t>(st.size), '\0');
-    zip_int64_t got = bytes.empty() ? 0 : zip_fread(file, bytes.data(), bytes.size());
-    zip_fclose(file);
-    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) return std::nullopt;
-    return bytes;
+    return g_archive->Read(name);
 }
 
 std::optional<std::string> ReadFromFolder(const std::string& name) {
@@ -83,22 +73,8 @@ void CResourceManager::SetResourcePath(const std::string& path) {
 
 bool CResourceManager::SetResourceZip(std::string_view bytes) {
     std::lock_guard lock(g_mutex);
-    if (g_archive) {
-        zip_discard(g_archive);
-        g_archive = nullptr;
-    }
-    if (bytes.empty()) return false;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    if (!source) {
-        zip_error_fini(&error);
-        return false;
-    }
-    g_archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-    if (!g_archive) zip_source_free(source);
-    zip_error_fini(&error);
-    return g_archive != nullptr;
+    g_archive = ZipReader::Open(bytes);
+    return g_archive.has_value();
 }
 
 bool CResourceManager::SetResourceZipFile(const std::string& path) {
@@ -114,13 +90,12 @@ bool CResourceManager::SetResourceZipFile(const std::string& path) {
 
 bool CResourceManager::HasArchive() {
     std::lock_guard lock(g_mutex);
-    return g_archive != nullptr;
+    return g_archive.has_value();
 }
 
 void CResourceManager::CloseArchive() {
     std::lock_guard lock(g_mutex);
-    if (g_archive) zip_discard(g_archive);
-    g_archive = nullptr;
+    g_archive.reset();
 }
 
 std::optional<std::string> CResourceManager::LoadLayout(const std::string& name) {
