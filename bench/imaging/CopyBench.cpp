@@ -1,6 +1,7 @@
 // Copies a whole disk (a block device, or a plain file standing in for one) into an image
 // file with CopySectors, the way the image window does, and prints the seconds it took.
-//   imaging_copy_bench SOURCE IMAGE
+// --no-checksum copies without taking the image's SHA-256, as `disk-image --no-checksum` does.
+//   imaging_copy_bench [--no-checksum] SOURCE IMAGE
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,8 +41,10 @@ std::string MakeTreeFor(const std::string& file, uint64_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool takeChecksum = !(argc == 4 && std::string(argv[1]) == "--no-checksum");
+    if (!takeChecksum) --argc, ++argv;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: imaging_copy_bench SOURCE IMAGE\n");
+        std::fprintf(stderr, "usage: imaging_copy_bench [--no-checksum] SOURCE IMAGE\n");
         return 2;
     }
     const std::string source = argv[1], image = argv[2];
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
     imaging::SectorCopyJob job;
     job.Disks = &disks;
     job.Progress = &OnPiece;
+    job.TakeChecksum = takeChecksum;
     int32_t lastPercent = -1;
     const auto start = std::chrono::steady_clock::now();
     const ResultCode result = imaging::CopySectors(job, number, 0, 0, image, &lastPercent);

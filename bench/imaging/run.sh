@@ -4,8 +4,9 @@
 # devices can be attached (root), else the file itself, opened the same way. The file behind
 # it is read once first, so every copy reads it warm and the figures show each copier's own
 # cost. CopySectors takes the SHA-256 of its image as it copies, so dd with
-# `openssl dgst -sha256` beside it (the same work) is measured too. Rounds alternate the order
-# of the copiers; the table shows medians.
+# `openssl dgst -sha256` beside it (the same work) is measured too, and CopySectors without the
+# sum (`disk-image --no-checksum`) against plain dd. Rounds alternate the order of the copiers;
+# the table shows medians.
 #
 # A copy to a file is timed until the copier ends. CopySectors has its image on disk by then
 # (it writes back as it goes); dd leaves its image in the page cache, so dd conv=fsync (dd
@@ -76,6 +77,8 @@ ours_file() { run ours_file file "$BENCH" "$SOURCE" "$OUT"; }
 dd_file() { run dd_file file dd if="$SOURCE" of="$OUT" bs=4M iflag=direct status=none; }
 dd_fsync() { run dd_fsync file dd if="$SOURCE" of="$OUT" bs=4M iflag=direct conv=fsync status=none; }
 ours_null() { run ours_null null "$BENCH" "$SOURCE" /dev/null; }
+bare_file() { run bare_file file "$BENCH" --no-checksum "$SOURCE" "$OUT"; }
+bare_null() { run bare_null null "$BENCH" --no-checksum "$SOURCE" /dev/null; }
 dd_null() { run dd_null null dd if="$SOURCE" of=/dev/null bs=4M iflag=direct status=none; }
 # CopySectors also takes the SHA-256 of what it writes, in the same pass: dd with sha256sum
 # beside it does the same work.
@@ -83,7 +86,7 @@ ddsum_file() { run ddsum_file file bash -c 'dd if="$1" bs=4M iflag=direct status
 ddsum_null() { run ddsum_null null bash -c 'dd if="$1" bs=4M iflag=direct status=none | openssl dgst -sha256' - "$SOURCE"; }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-order=(ours_file dd_file dd_fsync ddsum_file ours_null dd_null ddsum_null)
+order=(ours_file bare_file dd_file dd_fsync ddsum_file ours_null bare_null dd_null ddsum_null)
 for round in $(seq "$ROUNDS"); do
   if [ $((round % 2)) -eq 0 ]; then
     for ((i = ${#order[@]} - 1; i >= 0; i--)); do "${order[$i]}"; done
@@ -96,9 +99,11 @@ median() { printf '%s\n' $1 | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2)
 echo "source: $SOURCE (1 GiB, read warm); median of $ROUNDS rounds in alternating order"
 echo "load: $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after; $(nproc) cores"
 printf "  %-36s %8s %9s %13s %13s\n" copier seconds MiB/s "source cache" "image cache"
-for name in ours_file dd_file dd_fsync ddsum_file ours_null dd_null ddsum_null; do
+for name in "${order[@]}"; do
   case $name in
     ours_file) label="CopySectors to a file" ;;
+    bare_file) label="  the same, --no-checksum" ;;
+    bare_null) label="  the same, --no-checksum" ;;
     dd_file) label="dd bs=4M iflag=direct to a file" ;;
     dd_fsync) label="  the same with conv=fsync" ;;
     ddsum_file) label="dd | tee | openssl sha256, to a file" ;;
@@ -113,8 +118,10 @@ done
 awk -v a="$(median "${times[ours_file]}")" -v b="$(median "${times[dd_file]}")" \
     -v f="$(median "${times[dd_fsync]}")" -v c="$(median "${times[ours_null]}")" \
     -v d="$(median "${times[dd_null]}")" -v g="$(median "${times[ddsum_file]}")" \
-    -v h="$(median "${times[ddsum_null]}")" 'BEGIN {
+    -v h="$(median "${times[ddsum_null]}")" -v i="$(median "${times[bare_file]}")" \
+    -v j="$(median "${times[bare_null]}")" 'BEGIN {
   printf "  ratio CopySectors / dd, to a file:      %.2f (%.2f against dd conv=fsync)\n", a / b, a / f
   printf "  ratio CopySectors / dd, to /dev/null:   %.2f\n", c / d
   printf "  ratio against dd with openssl sha256 (the same work): to a file %.2f, to /dev/null %.2f\n", a / g, c / h
+  printf "  ratio --no-checksum / dd: to a file %.2f (%.2f against dd conv=fsync), to /dev/null %.2f\n", i / b, i / f, j / d
 }'

@@ -279,7 +279,8 @@ ResultCode Copy(SectorCopyJob& job, unsigned char* buffers[2], uint64_t firstByt
     WriteBack writeBack(job.Output.get());
     PieceReporter progress(job, total);
     // Two buffers in turn: one is summed while the next block is read into the other.
-    BackgroundSum sum;
+    std::optional<BackgroundSum> sum;
+    if (job.TakeChecksum) sum.emplace();
     int turn = 0;
 
     uint64_t remaining = total;
@@ -302,7 +303,7 @@ ResultCode Copy(SectorCopyJob& job, unsigned char* buffers[2], uint64_t firstByt
         }
         size_t put = 0;
         const ResultCode written = WriteFully(job.Output.get(), buffer, got, put);
-        sum.Add(buffer, put);
+        if (sum) sum->Add(buffer, put);
         // Progress hears of every whole piece that reached the image.
         for (size_t told = 0; told < put;) {
             const size_t piece = static_cast<size_t>(std::min<uint64_t>(pieceBytes, got - told));
@@ -321,7 +322,7 @@ ResultCode Copy(SectorCopyJob& job, unsigned char* buffers[2], uint64_t firstByt
         remaining -= length;
     }
     const ResultCode finished = writeBack.Finish(progress.Done());
-    if (finished == kOk) job.Sha256 = sum.HexDigest();
+    if (finished == kOk && sum) job.Sha256 = sum->HexDigest();
     return finished;
 }
 

@@ -40,7 +40,12 @@ struct SectorCopyJob {
     platform::DiskSystem* Disks = nullptr;
     // The millisecond clock of the time estimate; a steady clock when null.
     int64_t (*Ticks)() = nullptr;
-    // After a copy that ended well: the SHA-256 of the image, taken as it was written.
+    // Whether the copy takes the image's SHA-256 as it writes. Summing runs at about 1.5 GB/s
+    // on one core: a source faster than that (a fast solid-state disk, a warm cache) is copied
+    // at the speed of the sum, so a person who does not need the checksum may leave it out.
+    bool TakeChecksum = true;
+    // After a copy that ended well: the SHA-256 of the image, taken as it was written; empty
+    // when TakeChecksum was off.
     std::string Sha256;
 };
 

@@ -65,6 +65,7 @@ protected:
         job.Progress = &Record;
         job.Disks = &system_;
         job.Ticks = ticks_;
+        job.TakeChecksum = takeChecksum_;
         int32_t result = CopySectors(job, 0, start, count, image, &recorder_);
         sha256_ = job.Sha256;
         EXPECT_FALSE(job.Source);
@@ -82,6 +83,7 @@ protected:
     Recorder recorder_;
     int64_t (*ticks_)() = nullptr;
     uint32_t bytesPerSector_ = 0;
+    bool takeChecksum_ = true;
     std::string sha256_;
 };
 
@@ -164,6 +166,14 @@ TEST_F(SectorCopyTest, ACompleteImageHasItsSha256BesideItInTheFormSha256sumCheck
     EXPECT_EQ(Copy(0, 2000, tree_.Folder("out") + "/stopped.img"), kJobCancelled);
     EXPECT_TRUE(sha256_.empty());
     EXPECT_FALSE(orvalis::platform::PathExists(tree_.Folder("out") + "/stopped.img.sha256"));
+
+    // Left out on request: the same image, with no sum and no file beside it.
+    takeChecksum_ = false;
+    const std::string unsummed = tree_.Folder("out") + "/unsummed.img";
+    ASSERT_EQ(Copy(0, 20480 + 300, unsummed), 0);
+    EXPECT_TRUE(sha256_.empty());
+    EXPECT_TRUE(ReadWholeFile(unsummed) == Image());
+    EXPECT_FALSE(orvalis::platform::PathExists(unsummed + ".sha256"));
 }
 
 TEST_F(SectorCopyTest, AStopOrAFailureInALaterBlockIsToldExactlyAndLeavesNoImage) {

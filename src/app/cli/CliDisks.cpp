@@ -106,10 +106,11 @@ int RunDisks(const Arguments& args) {
 
 int RunDiskImage(const Arguments& args);
 const CommandInfo kImageInfo{
-    "disk-image", "disk-image (--disk N | --entry N | --device DEVICE) [--report] --out FILE",
+    "disk-image", "disk-image (--disk N | --entry N | --device DEVICE) [--no-checksum] [--report] --out FILE",
     "Copy a whole disk or one entry of `disks` sector by sector into an image file (or onto a "
     "device); --device names the disk or partition by its device path, which stays the same when "
-    "other disks come and go",
+    "other disks come and go. The image's SHA-256 is taken as it is written and kept in "
+    "FILE.sha256; --no-checksum leaves it out, for a disk faster than the sum (about 1.5 GB/s)",
     &RunDiskImage};
 const CommandRegistrar kDiskImage{kImageInfo};
 
@@ -179,7 +180,7 @@ std::string DiskDevicePath(const std::vector<VolumeRecord>& records, int32_t dis
 }
 
 int RunDiskImage(const Arguments& args) {
-    ParsedArguments parsed(args, {"--disk", "--entry", "--device", "--out"}, {"--report"});
+    ParsedArguments parsed(args, {"--disk", "--entry", "--device", "--out"}, {"--no-checksum", "--report"});
     if (!parsed.ok()) return UsageError(kImageInfo, parsed.error());
     if (!parsed.Positional().empty()) return UsageError(kImageInfo, "unexpected arguments");
     if (int{parsed.Has("--disk")} + int{parsed.Has("--entry")} + int{parsed.Has("--device")} != 1) {
@@ -250,14 +251,16 @@ int RunDiskImage(const Arguments& args) {
     CopyProgress progress{TerminalProgress("Imaging " + what)};
     imaging::SectorCopyJob job;
     job.Progress = &OnPiece;
+    job.TakeChecksum = !parsed.Has("--no-checksum");
     const ResultCode result = imaging::CopySectors(job, disk, start, count, out, &progress);
     progress.bar.Finish();
     if (result == kOk) {
         report.Fields().checksum = job.Sha256;
         report.Completed();
-        std::printf("Wrote %llu sectors of %u bytes (%s) to %s\nSHA-256: %s\n",
+        std::printf("Wrote %llu sectors of %u bytes (%s) to %s\n",
                     static_cast<unsigned long long>(job.SectorCount), job.BytesPerSector,
-                    SizeText(job.SectorCount * job.BytesPerSector).c_str(), out.c_str(), job.Sha256.c_str());
+                    SizeText(job.SectorCount * job.BytesPerSector).c_str(), out.c_str());
+        if (!job.Sha256.empty()) std::printf("SHA-256: %s\n", job.Sha256.c_str());
         return kExitOk;
     }
     if (result == kJobCancelled) {
