@@ -15,7 +15,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${1:-$root/build}"
 bench="$build/bench/fsimage_bench"
+cli="$build/bin/orvalis-cli"
 [ -x "$bench" ] || { echo "no $bench: build the fsimage_bench target first" >&2; exit 2; }
+[ -x "$cli" ] || { echo "no $cli: build the orvalis-cli target first" >&2; exit 2; }
 for tool in genisoimage xorriso python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 2; }
 done
@@ -90,6 +92,9 @@ run_cat() { find "$tree" -type f -print0 | xargs -0 cat > /dev/null; }
 # Writing as many bytes as the image holds, from nothing: what the disk alone costs.
 run_write() { dd if=/dev/zero of="$out" bs=64K count=$((image_bytes / 65536)) status=none; }
 run_ours() { "$bench" "$tree" "$out" 7; }
+# The whole job as a person runs it: ISO 9660 and Joliet, the SHA-256 taken as the image is
+# written, the image renamed into place and its .sha256 file beside it.
+run_job() { "$cli" iso --fs joliet --out "$out" "$tree"; rm -f "$out.sha256"; }
 run_geniso() { genisoimage -quiet -J -udf -o "$out" "$tree"; }
 run_xorriso() { xorriso -as mkisofs -quiet -J -o "$out" "$tree"; }
 
@@ -110,7 +115,7 @@ image_bytes=$(stat -c %s "$out")
 rm -f "$out"
 
 for mode in warm cold; do
-  for name in cat write ours geniso xorriso; do
+  for name in cat write ours job geniso xorriso; do
     measure "$mode" "$name"
   done
 done
@@ -124,4 +129,9 @@ for mode in warm cold; do
   c=${best[$mode.cat]} w=${best[$mode.write]} o=${best[$mode.ours]} g=${best[$mode.geniso]} x=${best[$mode.xorriso]}
   awk -v m="$mode" -v c="$c" -v w="$w" -v o="$o" -v g="$g" -v x="$x" 'BEGIN {
     printf "%-6s %8.2fs %8.2fs %8.2fs %11.2fs %8.2fs   %.2f %.2f %.2f %.2f\n", m, c, w, o, g, x, o / g, o / x, o / c, o / w }'
+done
+echo "the whole job (orvalis-cli iso --fs joliet, with its SHA-256), against xorriso -J (the same file systems)"
+for mode in warm cold; do
+  awk -v m="$mode" -v j="${best[$mode.job]}" -v x="${best[$mode.xorriso]}" -v g="${best[$mode.geniso]}" 'BEGIN {
+    printf "%-6s %8.2fs   job/xorriso %.2f, job/genisoimage %.2f\n", m, j, j / x, j / g }'
 done
