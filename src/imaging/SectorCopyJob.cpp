@@ -8,15 +8,12 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "platform/ReplaceFileOnCommit.h"
-#include "platform/Sha256.h"
+#include "platform/BackgroundSha256.h"
 #include "platform/disks/DiskDevice.h"
 #include "platform/disks/DiskSystem.h"
 #include "platform/session/SleepInhibitor.h"
@@ -207,65 +204,6 @@ private:
     uint64_t done_ = 0;
 };
 
-// Takes the SHA-256 of the image's blocks on a thread of its own, one block behind the copy,
-// so that summing a block overlaps reading and writing the next: on a fast disk the sum would
-// otherwise cost as much time again as the copy itself.
-class BackgroundSum {
-public:
-    BackgroundSum() : worker_([this] { Run(); }) {}
-    ~BackgroundSum() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        worker_.join();
-    }
-    BackgroundSum(const BackgroundSum&) = delete;
-    BackgroundSum& operator=(const BackgroundSum&) = delete;
-
-    // Sums the bytes after those of the block before, once that one is summed. They must stay
-    // as they are until the next Add or HexDigest returns.
-    void Add(const unsigned char* data, size_t length) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return data_ == nullptr; });
-        data_ = data;
-        length_ = length;
-        lock.unlock();
-        changed_.notify_all();
-    }
-
-    std::string HexDigest() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return data_ == nullptr; });
-        return sum_.HexDigest();
-    }
-
-private:
-    void Run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return data_ != nullptr || stopping_; });
-            if (data_ == nullptr) return;
-            const unsigned char* data = data_;
-            const size_t length = length_;
-            lock.unlock();
-            sum_.Update(data, length);
-            lock.lock();
-            data_ = nullptr;
-            changed_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    const unsigned char* data_ = nullptr;  // the block being summed; null when there is none
-    size_t length_ = 0;
-    bool stopping_ = false;
-    platform::Sha256 sum_;  // used by the worker only, and by HexDigest once it is idle
-    std::thread worker_;    // last: it starts with everything above in place
-};
-
 ResultCode Copy(SectorCopyJob& job, unsigned char* buffers[2], uint64_t firstByte) {
     const uint64_t sectorSize = job.BytesPerSector;
     uint64_t total = 0;
@@ -279,7 +217,7 @@ ResultCode Copy(SectorCopyJob& job, unsigned char* buffers[2], uint64_t firstByt
     WriteBack writeBack(job.Output.get());
     PieceReporter progress(job, total);
     // Two buffers in turn: one is summed while the next block is read into the other.
-    std::optional<BackgroundSum> sum;
+    std::optional<platform::BackgroundSha256> sum;
     if (job.TakeChecksum) sum.emplace();
     int turn = 0;
 
