@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/UniqueFd.h"
+
 namespace orvalis::media {
 
 // What is kept between runs of the archive tool: the read buffer of the runs that copy or
@@ -28,14 +30,16 @@ struct ArchiveToolState {
 
     // The listing file belongs to this record alone (two programs, or a window and a
     // command, list their own images at once); it goes with the record.
-    ~ArchiveToolState();
     ArchiveToolState(const ArchiveToolState&) = delete;
     ArchiveToolState& operator=(const ArchiveToolState&) = delete;
 
     uint32_t Capacity;
     int32_t Listed = 0;  // 1 once the current image is in the listing file
     std::unique_ptr<char[]> Buffer;
-    std::string ListingFile;  // made by the first listing; empty before
+    // The listing file, made by the first listing: a file in memory that this record holds
+    // open, and the path it is read by. Empty before.
+    platform::UniqueFd ListingFd;
+    std::string ListingFile;
     // Why the last listing or extraction failed, with the image's path and the archive
     // tool's own words; empty after a run that went well.
     std::string Problem;

@@ -1,12 +1,14 @@
 #include "media/IsoListing.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "media/FolderEntries.h"
 #include "media/ToolLocations.h"
@@ -66,10 +68,6 @@ std::string CutToBytes(std::string_view text, size_t limit) {
 }
 
 }  // namespace
-
-ArchiveToolState::~ArchiveToolState() {
-    if (!ListingFile.empty()) unlink(ListingFile.c_str());
-}
 
 std::string ListingFilePath(const ArchiveToolState& state) { return state.ListingFile; }
 
@@ -177,33 +175,38 @@ int ListIsoToFile(ArchiveToolState& state, const std::string& imagePath) {
     spec.mode = OutputMode::kFileSink;
     spec.archiveState = &state;
     spec.exitCode = &exitCode;
-    // The listing of a large image is long: read it as the tool writes it, so the tool never
-    // waits on a full pipe.
-    spec.pace = ReadPace::kAsItComes;
-    spec.openFileSink = [&fileOpened, &state]() -> int {
-        int fd = -1;
-        // The cache may have been emptied since the last listing (it is the person's to clear).
-        const std::string cache = platform::AppCacheFolder();
-        if (cache.empty()) return -1;
-        if (!platform::IsFolder(cache) && !platform::CreateFolderPath(cache)) return -1;
-        if (state.ListingFile.empty()) {
-            // A name of this record's own: another listing, in this program or another,
-            // never writes into it.
-            std::string name = platform::JoinPath(cache, "extractiso-XXXXXX.tmp");
-            fd = mkostemps(name.data(), 4, O_CLOEXEC);
-            if (fd >= 0) state.ListingFile = name;
-        } else {
-            fd = open(state.ListingFile.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // The listing of a large image is long: the tool writes it into the file itself, so it
+    // never waits on a pipe or on this process.
+    spec.pace = ReadPace::kIntoFile;
+    int sinkError = 0;
+    spec.openFileSink = [&fileOpened, &sinkError, &state]() -> int {
+        // The listing is kept in memory, in a file of this record's own that goes with it:
+        // nothing is written to disk or left behind by a program that is killed, and no other
+        // listing, in this program or another, writes into it.
+        if (!state.ListingFd) {
+            state.ListingFd.Reset(memfd_create("orvalis-listing", MFD_CLOEXEC));
+            if (state.ListingFd) state.ListingFile = "/proc/self/fd/" + std::to_string(state.ListingFd.get());
         }
+        // The tool writes through a copy that shares the file's offset.
+        const int fd = state.ListingFd && ftruncate(state.ListingFd.get(), 0) == 0 &&
+                               lseek(state.ListingFd.get(), 0, SEEK_SET) == 0
+                           ? fcntl(state.ListingFd.get(), F_DUPFD_CLOEXEC, 0)
+                           : -1;
         fileOpened = fd >= 0;
+        if (!fileOpened) sinkError = errno;
         return fd;
     };
     if (!ToolRunner::Run(spec)) {
+        // The file was made for the tool to write into; nothing ran, so it goes again.
+        if (fileOpened) {
+            state.ListingFd.Reset();
+            state.ListingFile.clear();
+        }
         state.Problem = imagePath + ": the archive tool cannot be started (" + ArchiveToolPath() + ")";
         return 0;
     }
     if (!fileOpened) {
-        state.Problem = imagePath + ": no listing file can be made in " + platform::AppCacheFolder();
+        state.Problem = imagePath + ": no listing file can be made (" + std::strerror(sinkError) + ")";
         return 0;
     }
     // The tool lists what it could read even of a damaged image; only its exit code says

@@ -1,5 +1,6 @@
 #include "media/ToolRunner.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,44 +31,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// Copies or drops the output the moment it arrives, until the pipe ends. A tool that has
-// ended while its pipe is still held open (by a helper it left running) gets the same time to
-// drain as a polled run gives it.
-void CopyAsItComes(platform::ChildProcess& child, OutputMode mode, int sink, ArchiveToolState& state) {
-    // A deep pipe lets the tool write on while this thread is busy writing the copy.
-    child.GrowOutputPipe(ToolRunner::kAsItComesPipeBytes);
-    state.EnsureCapacity(static_cast<uint32_t>(ToolRunner::kAsItComesPipeBytes));
-    const auto drainTime = ToolRunner::kPollInterval * ToolRunner::kDrainPasses;
-    bool ended = false;
-    bool splice = mode == OutputMode::kFileSink;
-    for (;;) {
-        if (!child.WaitForOutput(ended ? drainTime : ToolRunner::kExitCheckInterval)) {
-            if (ended) break;
-            ended = child.WaitForExit(std::chrono::milliseconds(0));
-            continue;
-        }
-        ssize_t n = -1;
-        if (splice) {
-            // Straight from the pipe into the file, where the file allows it.
-            n = child.MoveOutputTo(sink, ToolRunner::kAsItComesPipeBytes);
-            if (n < 0 && errno == EINVAL) splice = false;
-        }
-        if (!splice) {
-            n = child.ReadOutput(state.Buffer.get(), state.Capacity);
-            if (n > 0 && mode == OutputMode::kFileSink &&
-                !WriteAll(sink, state.Buffer.get(), static_cast<size_t>(n))) {
-                break;
-            }
-        }
-        if (n <= 0) break;  // the end of the output, or a read or write that failed
-        // A tool writes in small pieces; waking for each would cost more than the copy. The
-        // pipe holds far more than arrives meanwhile, so the tool does not wait.
-        if (static_cast<size_t>(n) < ToolRunner::kAsItComesPipeBytes / 4) {
-            std::this_thread::sleep_for(ToolRunner::kAsItComesGather);
-        }
-    }
-}
-
 // Waits for the tool to end when its exit code was asked for, and stores it.
 void StoreExitCode(platform::ChildProcess& child, int* exitCode) {
     if (!exitCode) return;
@@ -77,9 +40,31 @@ void StoreExitCode(platform::ChildProcess& child, int* exitCode) {
     *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
+// The tool writes straight into the file, or into /dev/null when its output is dropped: no
+// pipe, no copy through this process and no pace, only the tool's end to wait for.
+bool RunIntoFile(const ToolRunSpec& spec) {
+    platform::UniqueFd sink(spec.mode == OutputMode::kFileSink
+                                ? (spec.openFileSink ? spec.openFileSink() : -1)
+                                : open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (!sink) {
+        // The output would have nowhere to go, so the tool's work would not count.
+        if (spec.exitCode) *spec.exitCode = -1;
+        return true;
+    }
+    auto started = platform::ChildProcess::Start(spec.commandLine, sink.get());
+    if (!started) return false;
+    platform::ChildProcess child = std::move(started).value();
+    sink.Reset();  // the tool holds its own copy
+    while (!child.WaitForExit(ToolRunner::kExitCheckInterval)) {
+    }
+    StoreExitCode(child, spec.exitCode);
+    return true;
+}
+
 }  // namespace
 
 bool ToolRunner::Run(const ToolRunSpec& spec, ChunkConsumer* consumer) {
+    if (spec.pace == ReadPace::kIntoFile && spec.mode != OutputMode::kChunkConsumer) return RunIntoFile(spec);
     auto started = platform::ChildProcess::Start(spec.commandLine);
     if (!started) return false;
     platform::ChildProcess child = std::move(started).value();
@@ -95,15 +80,6 @@ bool ToolRunner::Run(const ToolRunSpec& spec, ChunkConsumer* consumer) {
     }
     ArchiveToolState fallbackState(kMaxRead);
     ArchiveToolState* state = spec.archiveState ? spec.archiveState : &fallbackState;
-    if (spec.pace == ReadPace::kAsItComes && spec.mode != OutputMode::kChunkConsumer) {
-        CopyAsItComes(child, spec.mode, sink.get(), *state);
-        // The end of the output is usually the end of the tool: reap it here when it is.
-        child.WaitForExit(kExitCheckInterval);
-        child.ClosePipes();
-        StoreExitCode(child, spec.exitCode);
-        return true;
-    }
-
     char chunk[kChunkSize + 1] = {};
     int drain = kDrainPasses;
     std::optional<Clock::time_point> firstQuit;

@@ -37,9 +37,10 @@ public:
 };
 
 enum class ReadPace {
-    kPolled,     // the output is looked at every kPollInterval
-    kAsItComes,  // the runner waits on the output and reads it the moment it arrives; for
-                 // runs that copy or drop the output (no consumer to tell of a silence)
+    kPolled,    // the output is looked at every kPollInterval
+    kIntoFile,  // the tool's output goes straight into the file (kFileSink) or is dropped
+                // (kDiscard) without passing through the runner, which only waits for the
+                // tool to end: the fastest way to keep a long output
 };
 
 struct ToolRunSpec {
@@ -49,8 +50,9 @@ struct ToolRunSpec {
     StopAction stop = StopAction::kNone;
     // kFileSink and kDiscard read through this record's buffer.
     ArchiveToolState* archiveState = nullptr;
-    // kFileSink: opens the file once the tool has started; a negative descriptor means the
-    // file could not be made, and the run stops watching the tool.
+    // kFileSink: opens the file, once the tool has started (kPolled) or for the tool to write
+    // into (kIntoFile). A negative descriptor means the file could not be made: the run stops
+    // watching the tool (kPolled) or does not start it (kIntoFile), and the exit code is -1.
     std::function<int()> openFileSink{};
     // A tool that is still running this long after the quit text was first written is
     // killed: a cancelled job must end even when its tool does not listen.
@@ -72,13 +74,8 @@ public:
     static constexpr std::chrono::milliseconds kPollInterval{5};
     static constexpr int kDrainPasses = 100;
     static constexpr size_t kMaxRead = 65536;
-    // Reading as it comes: how often a silent tool is looked at to learn that it has ended.
+    // Writing into a file: how often a tool whose end was missed is looked at again.
     static constexpr std::chrono::milliseconds kExitCheckInterval{100};
-    // Reading as it comes: the size asked for the output pipe (an unprivileged process may
-    // ask for up to 1 MiB), and the least read buffer.
-    static constexpr size_t kAsItComesPipeBytes = 1 << 20;
-    // Reading as it comes: after a small read, how long the output is let gather.
-    static constexpr std::chrono::milliseconds kAsItComesGather{2};
 
     // False when the pipes or the child could not be made (nothing ran); true when a
     // child ran and the watching has ended.

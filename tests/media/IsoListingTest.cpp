@@ -145,11 +145,13 @@ TEST_F(IsoListingTest, ListsAnImageOnceAndThenOnlyReadsTheListing) {
     {
         ArchiveToolState other;
         std::filesystem::create_symlink(orvalis::testing::BinDir() + "/extract", ProgramPath("extract"));
+        const size_t cachedBefore = platform::ListFolder(platform::AppCacheFolder()).size();
         ASSERT_EQ(ListIsoToFile(other, image), 1);
         otherListing = ListingFilePath(other);
         EXPECT_NE(otherListing, listing);
-        EXPECT_EQ(platform::FolderOf(otherListing), platform::AppCacheFolder() + "/");
         EXPECT_TRUE(platform::PathExists(otherListing));
+        // It is kept in memory: nothing of it reaches the person's folders.
+        EXPECT_EQ(platform::ListFolder(platform::AppCacheFolder()).size(), cachedBefore);
     }
     EXPECT_FALSE(platform::PathExists(otherListing));
 }

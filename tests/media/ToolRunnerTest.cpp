@@ -76,9 +76,9 @@ TEST_F(ToolRunnerTest, AFloodIsDeliveredWholeInChunksAndToAFile) {
     EXPECT_GT(state.Capacity, 1024u);
 }
 
-TEST_F(ToolRunnerTest, ReadingAsItComesCopiesEverythingAndEndsWithTheTool) {
+TEST_F(ToolRunnerTest, WritingIntoTheFileKeepsEverythingAndEndsWithTheTool) {
     std::string flood = Script(Path("flood"), "head -c 3000000 /dev/zero | tr '\\0' x; printf end\n");
-    // A helper left running holds the pipe open after the tool has ended.
+    // A helper left running holds the file open after the tool has ended.
     std::string helper = Script(Path("helper"), "echo out; sleep 5 & echo done\n");
     struct Case {
         std::string tool;
@@ -90,11 +90,27 @@ TEST_F(ToolRunnerTest, ReadingAsItComesCopiesEverythingAndEndsWithTheTool) {
         ToolRunSpec spec{.commandLine = QuoteArgument(c.tool), .mode = OutputMode::kFileSink,
                          .archiveState = &state,
                          .openFileSink = [&] { return open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); },
-                         .pace = ReadPace::kAsItComes};
+                         .pace = ReadPace::kIntoFile};
         double seconds = SecondsOf([&] { ASSERT_TRUE(ToolRunner::Run(spec)); });
         EXPECT_EQ(platform::FileSize(file).value_or(0), c.bytes) << c.tool;
         EXPECT_LT(seconds, 3.0) << c.tool;  // long before the helper ends
     }
+
+    // The exit code is the tool's; without a file to write into, the tool does not run.
+    const std::string marker = Path("ran");
+    std::string failing = Script(Path("failing"), "touch '" + marker + "'; echo no; exit 4\n");
+    int exitCode = 0;
+    ToolRunSpec spec{.commandLine = QuoteArgument(failing), .mode = OutputMode::kFileSink,
+                     .openFileSink = [&] { return open(Path("out.txt").c_str(), O_WRONLY | O_CREAT, 0644); },
+                     .pace = ReadPace::kIntoFile, .exitCode = &exitCode};
+    ASSERT_TRUE(ToolRunner::Run(spec));
+    EXPECT_EQ(exitCode, 4);
+    EXPECT_EQ(platform::ReadWholeFile(Path("out.txt")), "no\n");
+    platform::DeleteFile(marker);
+    spec.openFileSink = [] { return -1; };
+    ASSERT_TRUE(ToolRunner::Run(spec));
+    EXPECT_EQ(exitCode, -1);
+    EXPECT_FALSE(platform::PathExists(marker));
 }
 
 TEST_F(ToolRunnerTest, SilentCrashingAndMissingTools) {

@@ -69,16 +69,17 @@ bool WriteWithoutSigpipe(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Result<ChildProcess> ChildProcess::Start(std::string_view commandLine) {
+Result<ChildProcess> ChildProcess::Start(std::string_view commandLine, int outputFile) {
     std::vector<std::string> args = SplitCommandLine(commandLine);
     if (args.empty() || args[0].empty()) return Result<ChildProcess>::Failure(ENOENT, "no program");
 
     int inputPipe[2];
-    int outputPipe[2];
+    int outputPipe[2] = {-1, -1};
     if (pipe2(inputPipe, O_CLOEXEC) != 0) return Result<ChildProcess>::Failure(errno, "pipe");
     UniqueFd inRead(inputPipe[0]), inWrite(inputPipe[1]);
-    if (pipe2(outputPipe, O_CLOEXEC) != 0) return Result<ChildProcess>::Failure(errno, "pipe");
+    if (outputFile < 0 && pipe2(outputPipe, O_CLOEXEC) != 0) return Result<ChildProcess>::Failure(errno, "pipe");
     UniqueFd outRead(outputPipe[0]), outWrite(outputPipe[1]);
+    const int childOutput = outputFile >= 0 ? outputFile : outWrite.get();
 
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -108,8 +109,8 @@ Result<ChildProcess> ChildProcess::Start(std::string_view commandLine) {
         setpgid(0, 0);
         // dup2 clears close-on-exec on the copies, so the child keeps exactly these three.
         dup2(inRead.get(), STDIN_FILENO);
-        dup2(outWrite.get(), STDOUT_FILENO);
-        dup2(outWrite.get(), STDERR_FILENO);
+        dup2(childOutput, STDOUT_FILENO);
+        dup2(childOutput, STDERR_FILENO);
         // Whatever this process ignores (SIGPIPE, Ctrl-C), the tool starts with the defaults.
         struct sigaction fresh {};
         fresh.sa_handler = SIG_DFL;
@@ -230,30 +231,6 @@ std::optional<size_t> ChildProcess::BytesWaiting() const {
         return std::nullopt;
     }
     return 0;
-}
-
-bool ChildProcess::GrowOutputPipe(size_t bytes) {
-    if (!output_ || bytes > static_cast<size_t>(INT_MAX)) return false;
-    return fcntl(output_.get(), F_SETPIPE_SZ, static_cast<int>(bytes)) >= 0;
-}
-
-bool ChildProcess::WaitForOutput(std::chrono::milliseconds timeout) const {
-    if (!output_) return true;
-    pollfd p{output_.get(), POLLIN, 0};
-    int rc;
-    do {
-        rc = poll(&p, 1, static_cast<int>(timeout.count()));
-    } while (rc < 0 && errno == EINTR);
-    return rc != 0;
-}
-
-ssize_t ChildProcess::MoveOutputTo(int fd, size_t size) {
-    if (!output_) return -1;
-    ssize_t n;
-    do {
-        n = splice(output_.get(), nullptr, fd, nullptr, size, SPLICE_F_MOVE);
-    } while (n < 0 && errno == EINTR);
-    return n;
 }
 
 ssize_t ChildProcess::ReadOutput(char* buffer, size_t size) {

@@ -24,8 +24,10 @@ namespace orvalis::platform {
 class ChildProcess {
 public:
     // Fails with the OS error when the pipes cannot be made or the program cannot be
-    // started (missing, not executable).
-    static Result<ChildProcess> Start(std::string_view commandLine);
+    // started (missing, not executable). With an outputFile, the child's standard output
+    // and standard error go straight into that file instead of a pipe, and there is no output
+    // to read here.
+    static Result<ChildProcess> Start(std::string_view commandLine, int outputFile = -1);
 
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;
@@ -44,16 +46,6 @@ public:
     // How many bytes wait in the output pipe. Nothing when the pipe is broken: every
     // writer has gone and nothing is left to read.
     std::optional<size_t> BytesWaiting() const;
-    // Asks for an output pipe that holds `bytes` (the system may cap it), so that a tool that
-    // writes a lot waits less often for its reader. False when the pipe keeps its size.
-    bool GrowOutputPipe(size_t bytes);
-    // Waits up to `timeout` for output to arrive. True once a read would not block: bytes
-    // wait, or every writer has gone.
-    bool WaitForOutput(std::chrono::milliseconds timeout) const;
-    // Moves up to `size` bytes of output into a file without copying them through this
-    // process: the bytes moved, 0 at the end, -1 on an error (EINVAL: the file cannot take
-    // them this way; read and write instead).
-    ssize_t MoveOutputTo(int fd, size_t size);
     // One read from the output pipe: the bytes read, 0 at the end, -1 on an error.
     ssize_t ReadOutput(char* buffer, size_t size);
     // Writes to the child's standard input without blocking. False when it could not all be
