@@ -434,7 +434,8 @@ TEST_F(DvdToVideoPageTest, AnImageBecomesAnMp4TheFolderOpensAndTheReportIsWritte
 
     std::vector<std::string> videos = FilesIn(out);
     ASSERT_EQ(videos.size(), 1u);
-    EXPECT_THAT(videos[0], ::testing::MatchesRegex("[0-9]{17,18}\\.MP4"));
+    // The date and time to the second (14 digits), then the milliseconds in two or three.
+    EXPECT_THAT(videos[0], ::testing::MatchesRegex("[0-9]{16,17}\\.MP4"));
     Probe p = ProbeVideo(out + "/" + videos[0]);
     EXPECT_EQ(p.video, "h264");
     EXPECT_EQ(p.audio, "aac");
