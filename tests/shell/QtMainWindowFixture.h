@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "QtMainWindowBase.h"
 #include "TestSupport.h"
 #include "localization/LanguageCatalogue.h"
 #include "pages/Pages.h"
@@ -38,7 +39,7 @@ inline bool UseOffscreenScreen(int dpr) {
     return setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1) == 0;
 }
 
-class QtMainWindowTest : public ::testing::Test {
+class QtMainWindowTest : public orvalis::testing::QtMainWindowBase {
 protected:
     static void SetUpTestSuite() { host = new CQtHost; }
     static void TearDownTestSuite() {
@@ -47,39 +48,11 @@ protected:
     }
     void SetUp() override {
         SetHost(host);
-        std::filesystem::copy(std::string(ORVALIS_SOURCE_DIR) + "/data/Languages", program / "Languages",
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::copy_file(std::string(ORVALIS_SOURCE_DIR) + "/data/config.ini", program / "config.ini");
-        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(
-            program.path() + "/", program / "home/.config/Orvalis/config.ini");
-        UseCatalogue(catalogue.get());
-        main = new CMainWnd;
-        orvalis::pages::AddPages(*main);
-        ASSERT_NE(main->Create(nullptr, kMainWindowTitle, kMainWindowStyle, kMainWindowExStyle, 0, 0, 800, 600), nullptr);
-        main->CenterWindow();
-        main->ShowWindow(true, true);
-        Pump();
-    }
-    void TearDown() override {
-        for (HWND hwnd : EnumWindows()) DestroyWindow(hwnd);
-        Pump();
-        MSG msg;
-        while (PeekMessage(&msg)) {
-        }
-        UseCatalogue(nullptr);
-        SetHost(nullptr);
+        UseShippedLanguages();
+        ASSERT_TRUE(OpenMainWindow([](CMainWnd& w) { orvalis::pages::AddPages(w); }));
     }
 
-    static void Pump() {
-        for (int i = 0; i < 20; ++i) {
-            MSG msg;
-            while (PeekMessage(&msg)) {
-                if (msg.message == WM_QUIT) continue;
-                if (!CPaintManagerUI::TranslateMessage(&msg)) DispatchMessage(&msg);
-            }
-            QCoreApplication::processEvents();
-        }
-    }
+    static void Pump() { orvalis::testing::PumpMessages(); }
     // Input at the centre of a control, through the host's input path.
     static void Mouse(HWND window, CControlUI* control, std::initializer_list<UINT> messages) {
         CWindowWnd* w = CWindowWnd::FromHandle(window);
@@ -108,11 +81,8 @@ protected:
         Pump();
     }
 
-    orvalis::testing::TempDir program;
     // The person's data, configuration and cache folders, so that no test writes the real ones.
     orvalis::testing::ScopedUserFolders userFolders{program / "user"};
-    std::unique_ptr<orvalis::localization::LanguageCatalogue> catalogue;
-    CMainWnd* main = nullptr;
     static inline CQtHost* host = nullptr;
 };
 

@@ -40,7 +40,7 @@ using namespace DuiLib;
 using namespace orvalis::shell;
 using namespace page_screenshots;
 
-class DiscScreenshots : public ::testing::Test {
+class DiscScreenshots : public orvalis::testing::QtMainWindowBase {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(kOffscreen);
@@ -52,30 +52,13 @@ protected:
     }
     void SetUp() override {
         SetHost(host);
-        std::filesystem::copy(std::string(ORVALIS_SOURCE_DIR) + "/data/Languages", program / "Languages",
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::copy_file(std::string(ORVALIS_SOURCE_DIR) + "/data/config.ini", program / "config.ini");
-        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(
-            program.path() + "/", program / "home/.config/Orvalis/config.ini");
-        UseCatalogue(catalogue.get());
+        UseShippedLanguages();
         machine.Add("dvd", "File Recorder", "2,6,8", 6, 2295104);
-        main = new CMainWnd;
-        auto discPage = std::make_unique<orvalis::pages::DiscPage>();
-        page = discPage.get();
-        main->AddPageHandler(std::move(discPage));
-        ASSERT_NE(main->Create(nullptr, kMainWindowTitle, kMainWindowStyle, kMainWindowExStyle, 0, 0, 800, 600), nullptr);
-        main->CenterWindow();
-        main->ShowWindow(true, true);
-        Pump();
-    }
-    void TearDown() override {
-        for (HWND hwnd : EnumWindows()) DestroyWindow(hwnd);
-        Pump();
-        MSG msg;
-        while (PeekMessage(&msg)) {
-        }
-        UseCatalogue(nullptr);
-        SetHost(nullptr);
+        ASSERT_TRUE(OpenMainWindow([this](CMainWnd& w) {
+            auto discPage = std::make_unique<orvalis::pages::DiscPage>();
+            page = discPage.get();
+            w.AddPageHandler(std::move(discPage));
+        }));
     }
     // Runs the step on the UI thread once a window of that class is up (inside its loop).
     void WhenWindowIsUp(const std::string& className, std::function<void(HWND)> step) {
@@ -127,9 +110,6 @@ protected:
     }
 
     orvalis::disc::testing::EmulatedRecorders machine;
-    orvalis::testing::TempDir program;
-    std::unique_ptr<orvalis::localization::LanguageCatalogue> catalogue;
-    CMainWnd* main = nullptr;
     orvalis::pages::DiscPage* page = nullptr;
     static CQtHost* host;
 };

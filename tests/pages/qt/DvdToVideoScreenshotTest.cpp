@@ -43,7 +43,7 @@ using orvalis::testing::RunCommand;
 
 std::string Word(const std::string& text) { return "'" + text + "'"; }
 
-class DvdToVideoScreenshotTest : public ::testing::Test {
+class DvdToVideoScreenshotTest : public orvalis::testing::QtMainWindowBase {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kOffscreen);
@@ -51,8 +51,6 @@ protected:
         SetHost(host.get());
         namespace fs = std::filesystem;
         const std::string bin = orvalis::testing::BinDir();
-        fs::copy(std::string(ORVALIS_SOURCE_DIR) + "/data/Languages", program / "Languages", fs::copy_options::recursive);
-        fs::copy_file(std::string(ORVALIS_SOURCE_DIR) + "/data/config.ini", program / "config.ini");
         fs::copy(bin + "/ReportTheme", program / "ReportTheme", fs::copy_options::recursive);
         fs::create_symlink(bin + "/tool", program / "tool");
         fs::create_symlink(bin + "/extract", program / "extract");
@@ -61,30 +59,15 @@ protected:
         env.push_back(std::make_unique<orvalis::testing::ScopedEnv>("ORVALIS_SHELL_OPEN", "/bin/true"));
         fs::create_directories(orvalis::platform::AppDataFolder());
         orvalis::media::StageTranscoder();
-        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(
-            program.path() + "/", program / "home/.config/Orvalis/config.ini");
-        UseCatalogue(catalogue.get());
+        UseShippedLanguages();
         store = std::make_unique<orvalis::reports::ReportStore>(program.path() + "/", work / "data");
-
-        main = new CMainWnd;
-        auto page = std::make_unique<DvdToVideoPage>(store.get());
-        dvd = page.get();
-        main->AddPageHandler(std::move(page));
-        ASSERT_NE(main->Create(nullptr, kMainWindowTitle, kMainWindowStyle, kMainWindowExStyle, 0, 0, 800, 600), nullptr);
-        main->CenterWindow();
-        main->ShowWindow(true, true);
-        Pump();
+        ASSERT_TRUE(OpenMainWindow([this](CMainWnd& w) {
+            auto page = std::make_unique<DvdToVideoPage>(store.get());
+            dvd = page.get();
+            w.AddPageHandler(std::move(page));
+        }));
         main->ShowPageKind(kPageDvdToVideo);
         Pump();
-    }
-    void TearDown() override {
-        for (HWND hwnd : EnumWindows()) DestroyWindow(hwnd);
-        Pump();
-        MSG msg;
-        while (PeekMessage(&msg)) {
-        }
-        UseCatalogue(nullptr);
-        SetHost(nullptr);
     }
 
     // A DVD folder as the authoring tool writes it, and an image of it.
@@ -100,12 +83,9 @@ protected:
     }
 
     std::unique_ptr<CQtHost> host;
-    orvalis::testing::TempDir program;
     orvalis::testing::TempDir work;
     std::vector<std::unique_ptr<orvalis::testing::ScopedEnv>> env;
-    std::unique_ptr<orvalis::localization::LanguageCatalogue> catalogue;
     std::unique_ptr<orvalis::reports::ReportStore> store;
-    CMainWnd* main = nullptr;
     DvdToVideoPage* dvd = nullptr;
 };
 

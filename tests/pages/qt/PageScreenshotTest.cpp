@@ -73,7 +73,7 @@ struct Clock {
     }
 };
 
-class PageScreenshotTest : public ::testing::Test {
+class PageScreenshotTest : public orvalis::testing::QtMainWindowBase {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(kOffscreen);
@@ -85,13 +85,8 @@ protected:
     }
     void SetUp() override {
         SetHost(host);
-        std::filesystem::copy(std::string(ORVALIS_SOURCE_DIR) + "/data/Languages", program / "Languages",
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::copy_file(std::string(ORVALIS_SOURCE_DIR) + "/data/config.ini", program / "config.ini");
+        UseShippedLanguages();
         std::filesystem::copy(orvalis::testing::BinDir() + "/ReportTheme", program / "ReportTheme");
-        catalogue = std::make_unique<orvalis::localization::LanguageCatalogue>(
-            program.path() + "/", program / "home/.config/Orvalis/config.ini");
-        UseCatalogue(catalogue.get());
         store = std::make_unique<orvalis::reports::ReportStore>(program.path() + "/", data.path());
 
         tree.Add({.name = "sda", .size = 200000, .table = "dos",
@@ -101,25 +96,13 @@ protected:
                   .partitions = {{.number = 1, .start = 2048, .size = 297952, .type = "c", .mkfs = "mkfs.vfat -F 32 -s 1 -n USB-STICK"}}});
         usb = tree.Mount("sdb1", "vfat");
 
-        main = new CMainWnd;
-        auto copyPage = std::make_unique<orvalis::pages::ByteCopyPage>(
-            orvalis::pages::ByteCopyPage::Services{&disks, store.get(), &Clock::Read});
-        copy = copyPage.get();
-        main->AddPageHandler(std::move(copyPage));
-        main->AddPageHandler(std::make_unique<orvalis::pages::ReportPage>(store.get()));
-        ASSERT_NE(main->Create(nullptr, kMainWindowTitle, kMainWindowStyle, kMainWindowExStyle, 0, 0, 800, 600), nullptr);
-        main->CenterWindow();
-        main->ShowWindow(true, true);
-        Pump();
-    }
-    void TearDown() override {
-        for (HWND hwnd : EnumWindows()) DestroyWindow(hwnd);
-        Pump();
-        MSG msg;
-        while (PeekMessage(&msg)) {
-        }
-        UseCatalogue(nullptr);
-        SetHost(nullptr);
+        ASSERT_TRUE(OpenMainWindow([this](CMainWnd& w) {
+            auto copyPage = std::make_unique<orvalis::pages::ByteCopyPage>(
+                orvalis::pages::ByteCopyPage::Services{&disks, store.get(), &Clock::Read});
+            copy = copyPage.get();
+            w.AddPageHandler(std::move(copyPage));
+            w.AddPageHandler(std::make_unique<orvalis::pages::ReportPage>(store.get()));
+        }));
     }
 
     static void Click(HWND window, CControlUI* control) {
@@ -132,15 +115,13 @@ protected:
     }
     std::string Msg(const std::string& key) { return catalogue->GetLanguageSection("Messages").at(key); }
 
-    orvalis::testing::TempDir program, data, images;
+    orvalis::testing::TempDir data, images;
     orvalis::testing::ScopedEnv opener{"ORVALIS_SHELL_OPEN", "/bin/true"};
-    std::unique_ptr<orvalis::localization::LanguageCatalogue> catalogue;
     std::unique_ptr<orvalis::reports::ReportStore> store;
     orvalis::testing::FakeDiskTree tree;
     orvalis::platform::DiskSystem disks{tree.Roots()};
     std::string usb;
     orvalis::pages::ByteCopyPage* copy = nullptr;
-    CMainWnd* main = nullptr;
     static CQtHost* host;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the page screenshot tests share: an offscreen full-HD screen set up before the first
-// QApplication, the message pump, a click through the host's input path, and pictures of
+// QApplication, the main window's fixture and message pump, a click through the host's input path, and pictures of
 // windows drawn by the Qt host into the artifacts folder.
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "QtMainWindowBase.h"
 #include "toolkit/Host.h"
 #include "toolkit/MessageQueue.h"
 #include "toolkit/PaintManagerUI.h"
@@ -37,16 +38,7 @@ inline const bool kOffscreen = [] {
 
 inline std::string Artifact(const std::string& name) { return std::string(ORVALIS_ARTIFACTS_DIR) + "/" + name; }
 
-inline void Pump() {
-    for (int i = 0; i < 20; ++i) {
-        DuiLib::MSG msg;
-        while (DuiLib::PeekMessage(&msg)) {
-            if (msg.message == DuiLib::WM_QUIT) continue;
-            if (!DuiLib::CPaintManagerUI::TranslateMessage(&msg)) DuiLib::DispatchMessage(&msg);
-        }
-        QCoreApplication::processEvents();
-    }
-}
+inline void Pump() { orvalis::testing::PumpMessages(); }
 
 // A click at the centre of a control, through the host's input path.
 inline void Click(DuiLib::HWND window, DuiLib::CControlUI* control) {
