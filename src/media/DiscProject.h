@@ -38,8 +38,11 @@ struct DiscProject {
     std::string WorkFolderPath;
     std::string FrameSize;  // as the last probe found it, e.g. " 720x480", or empty
     double FrameRate = 0;   // frames per second as the last probe found them, 0 when unknown
-    // The standard the DVD-Video is made for, transcoding and authoring alike.
+    // The standard the DVD-Video is made for, transcoding and authoring alike. With
+    // StandardFromVideos (the person's Auto), TranscodeForDvd sets it from the rates of the
+    // videos it probes anyway, before it transcodes the first one.
     TvStandard Standard = TvStandard::kNtsc;
+    bool StandardFromVideos = false;
     std::vector<std::string> TranscodedFiles;
     // The probed length of each transcoded file's video, in seconds, in the same order.
     std::vector<uint64_t> TranscodedSeconds;

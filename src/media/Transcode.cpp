@@ -149,6 +149,7 @@ ResultCode TranscodeForDvd(DiscProject& project, ProgressSink& sink, std::string
     const size_t count = project.Items.size();
     std::vector<int64_t> seconds(count);
     std::vector<std::string> frameSizes(count);
+    std::vector<double> frameRates(count);
     for (size_t k = 0; k < count; ++k) {
         const std::string& path = project.Items[k].path;
         bool isVideo = false;
@@ -158,8 +159,10 @@ ResultCode TranscodeForDvd(DiscProject& project, ProgressSink& sink, std::string
             return kInvalidInput;
         }
         frameSizes[k] = project.FrameSize;
+        frameRates[k] = project.FrameRate;
         project.TotalDuration += static_cast<uint64_t>(seconds[k]);
     }
+    if (project.StandardFromVideos) project.Standard = StandardOfFrameRates(frameRates);
 
     if (count > 0) project.ProgressShare = static_cast<int32_t>(100 / count);
     for (size_t k = 0; k < count; ++k) {

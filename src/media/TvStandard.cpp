@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "media/DiscProject.h"
-#include "media/Transcode.h"
 
 namespace orvalis::media {
 
@@ -49,17 +48,9 @@ TvStandard StandardOfFrameRates(const std::vector<double>& framesPerSecond) {
     return pal * 2 > framesPerSecond.size() ? TvStandard::kPal : TvStandard::kNtsc;
 }
 
-TvStandard ResolveTvStandard(TvStandardChoice choice, const std::vector<ProjectItem>& videos) {
-    if (choice == TvStandardChoice::kPal) return TvStandard::kPal;
-    if (choice == TvStandardChoice::kNtsc) return TvStandard::kNtsc;
-    std::vector<double> rates;
-    for (const ProjectItem& video : videos) {
-        // A project of its own, so that probing leaves the job's frame size alone.
-        DiscProject scratch;
-        ProbeVideo(scratch, video.path);
-        rates.push_back(scratch.FrameRate);
-    }
-    return StandardOfFrameRates(rates);
+void ChooseTvStandard(TvStandardChoice choice, DiscProject& project) {
+    project.StandardFromVideos = choice == TvStandardChoice::kAuto;
+    project.Standard = choice == TvStandardChoice::kPal ? TvStandard::kPal : TvStandard::kNtsc;
 }
 
 std::string ChapterMarks(uint64_t durationSeconds) {

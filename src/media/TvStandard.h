@@ -8,7 +8,7 @@
 
 namespace orvalis::media {
 
-struct ProjectItem;
+struct DiscProject;
 
 // The television standard a DVD-Video is made for: its frame rate, frame size and the
 // format its authoring tool writes into the disc's structure.
@@ -46,9 +46,9 @@ bool IsPalFrameRate(double framesPerSecond);
 // counts for NTSC. No videos: NTSC.
 TvStandard StandardOfFrameRates(const std::vector<double>& framesPerSecond);
 
-// The standard a job makes: the choice itself, or for Auto the one StandardOfFrameRates
-// gives for the videos' rates, each probed with the transcoder.
-TvStandard ResolveTvStandard(TvStandardChoice choice, const std::vector<ProjectItem>& videos);
+// The standard of a DVD job: the choice itself; for Auto, the project is marked so that
+// TranscodeForDvd sets it from its probes of the videos (StandardOfFrameRates).
+void ChooseTvStandard(TvStandardChoice choice, DiscProject& project);
 
 // Every how many seconds a long video gets a chapter mark.
 inline constexpr uint64_t kChapterSeconds = 5 * 60;

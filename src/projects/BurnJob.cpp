@@ -149,7 +149,7 @@ BurnJobResult RunBurnJob(const BurnJob& job, BurnJobHost& host) {
         project.WorkFolderPath = work->path();
 
         host.ShowStep(kStepTranscoding);
-        project.Standard = media::ResolveTvStandard(job.standard, project.Items);
+        media::ChooseTvStandard(job.standard, project);
         out.result = media::TranscodeForDvd(project, host, &problem);
         if (out.result != kOk) return fail(out.result, problem);
         host.ShowStep(kStepAuthoring);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "MediaTestSupport.h"
 #include "media/ToolOutput.h"
 #include "media/Transcode.h"
@@ -67,8 +69,15 @@ TEST(TvStandard, MostVideosAt25Or50FramesMakeAPalDisc) {
     for (const auto& [rates, expected] : cases) {
         EXPECT_EQ(StandardOfFrameRates(rates), expected) << ::testing::PrintToString(rates);
     }
-    EXPECT_EQ(ResolveTvStandard(TvStandardChoice::kPal, {}), TvStandard::kPal);
-    EXPECT_EQ(ResolveTvStandard(TvStandardChoice::kNtsc, {}), TvStandard::kNtsc);
+    for (auto [choice, standard, fromVideos] : {std::tuple{TvStandardChoice::kPal, TvStandard::kPal, false},
+                                                {TvStandardChoice::kNtsc, TvStandard::kNtsc, false},
+                                                {TvStandardChoice::kAuto, TvStandard::kNtsc, true}}) {
+        DiscProject project;
+        project.Standard = TvStandard::kPal;
+        ChooseTvStandard(choice, project);
+        EXPECT_EQ(project.Standard, standard);
+        EXPECT_EQ(project.StandardFromVideos, fromVideos);
+    }
 }
 
 TEST(TvStandard, AChapterStartsEachVideoAndEveryFiveMinutesBeforeItsEnd) {
@@ -117,15 +126,28 @@ TEST_F(TvStandardProbe, AutoAsksTheTranscoderForEachVideosRate) {
     ProbeVideo(project, pal);
     EXPECT_DOUBLE_EQ(project.FrameRate, 25);
 
-    auto items = [](std::vector<std::string> paths) {
-        std::vector<ProjectItem> list;
-        for (std::string& path : paths) list.push_back({0, 0, std::move(path)});
-        return list;
+    // Auto: the transcoding takes the standard from the probes it makes of every video before
+    // the first is transcoded, and transcodes every one for it.
+    struct Case {
+        std::vector<std::string> videos;
+        TvStandard standard;
+        int height;  // of the transcoded frames
     };
-    EXPECT_EQ(ResolveTvStandard(TvStandardChoice::kAuto, items({pal, pal, ntsc})), TvStandard::kPal);
-    EXPECT_EQ(ResolveTvStandard(TvStandardChoice::kAuto, items({pal, ntsc})), TvStandard::kNtsc);
-    // A file the transcoder cannot read has no rate: it votes for NTSC.
-    const std::string junk = root_.Write("junk.mp4", std::string(4096, 'z'));
-    EXPECT_EQ(ResolveTvStandard(TvStandardChoice::kAuto, items({pal, junk, junk})), TvStandard::kNtsc);
-    EXPECT_EQ(ResolveTvStandard(TvStandardChoice::kAuto, items({pal, pal, junk})), TvStandard::kPal);
+    for (const Case& c : {Case{{pal, pal, ntsc}, TvStandard::kPal, 576}, Case{{pal, ntsc}, TvStandard::kNtsc, 480}}) {
+        DiscProject project;
+        project.Kind = DiscProject::kDvdVideo;
+        for (const std::string& video : c.videos) project.Items.push_back({0, 0, video});
+        project.WorkFolderPath = Path("work");
+        platform::CreateFolderPath(project.WorkFolderPath);
+        ChooseTvStandard(TvStandardChoice::kAuto, project);
+        orvalis::testing::RecordingSink sink;
+        ASSERT_EQ(TranscodeForDvd(project, sink), kOk);
+        EXPECT_EQ(project.Standard, c.standard);
+        for (const std::string& file : project.TranscodedFiles) {
+            auto height = orvalis::testing::RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=height"
+                                                       " -of csv=p=0 " + orvalis::testing::ShellWord(file));
+            EXPECT_EQ(std::atoi(height.output.c_str()), c.height) << height.output;
+            platform::DeleteFile(file);
+        }
+    }
 }
