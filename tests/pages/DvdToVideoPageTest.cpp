@@ -441,10 +441,11 @@ TEST_F(DvdToVideoPageTest, AnImageBecomesAnMp4TheFolderOpensAndTheReportIsWritte
     EXPECT_EQ(p.audio, "aac");
     EXPECT_NEAR(p.duration, 2.0, 1.0);
 
-    // The folder, once from the button and once when the job finished, then the report.
+    // The folder, once from the button and once when the job finished, and the report; each
+    // opener runs detached, so they may write in any order.
     ASSERT_EQ(store->ReportFiles().size(), 1u);
     const std::string report = store->ReportFiles()[0];
-    EXPECT_THAT(Opened(3), ElementsAre(out, out, report));
+    EXPECT_THAT(Opened(3), ::testing::UnorderedElementsAre(out, out, report));
     EXPECT_FALSE(themeFailed);
     const std::string html = orvalis::platform::ReadWholeFile(report).value_or("");
     EXPECT_THAT(html, ::testing::HasSubstr(Msg("ConvertDVDVideo")));
