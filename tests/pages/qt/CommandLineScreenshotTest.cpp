@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -74,12 +75,13 @@ protected:
     }
     void TearDown() override { UseCatalogue(nullptr); }
 
-    // Runs the program with the paths on its command line; once `ready` holds and no other
-    // window is open over the main window, draws the main window into the file and closes it.
-    void StartAndDraw(std::vector<std::string> paths, const std::string& file, std::function<bool(CMainWnd&)> ready) {
+    // Runs the program with the paths on its command line and, every 20 ms on the window's
+    // thread, the step, until the step has drawn its picture into the file; then closes the
+    // main window and checks the picture.
+    void StartAndDraw(std::vector<std::string> paths, const std::string& file, std::function<bool(HWND)> draw) {
         start.paths = std::move(paths);
         start.workingFolder = work.path();
-        bool drawn = false;
+        std::atomic<bool> drawn = false;
         std::thread watcher;
         start.onMainWindowShown = [&](CMainWnd& w) {
             HWND hwnd = w.GetHWND();
@@ -87,10 +89,7 @@ protected:
                 for (int i = 0; i < 1500 && !drawn; ++i) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                     InvokeTask(hwnd, [&] {
-                        auto* main = dynamic_cast<CMainWnd*>(CWindowWnd::FromHandle(hwnd));
-                        if (!main || !IsWindowEnabled(hwnd) || !ready(*main)) return;
-                        DispatchSentMessages();
-                        drawn = main->GetHostWindow() && main->GetHostWindow()->RenderToPng(Artifact(file));
+                        if (draw(hwnd)) drawn = true;
                     });
                 }
                 PostMessage(hwnd, WM_CLOSE);
@@ -100,6 +99,16 @@ protected:
         watcher.join();
         ASSERT_TRUE(drawn) << file;
         ExpectAPicture(file);
+    }
+    // The main window, once `ready` holds and no other window is open over it.
+    void StartAndDrawMain(std::vector<std::string> paths, const std::string& file,
+                          std::function<bool(CMainWnd&)> ready) {
+        StartAndDraw(std::move(paths), file, [&](HWND hwnd) {
+            auto* main = dynamic_cast<CMainWnd*>(CWindowWnd::FromHandle(hwnd));
+            if (!main || !IsWindowEnabled(hwnd) || !ready(*main)) return false;
+            DispatchSentMessages();
+            return main->GetHostWindow() && main->GetHostWindow()->RenderToPng(Artifact(file));
+        });
     }
 
     std::unique_ptr<CQtHost> host;
@@ -120,7 +129,7 @@ TEST_F(CommandLineScreenshotTest, StartedWithADvdImage) {
                            " -T >/dev/null 2>&1 && genisoimage -quiet -dvd-video -o " + Word(work / "Holiday.2019.iso") +
                            " " + Word(folder));
     ASSERT_EQ(made.status, 0) << made.output;
-    StartAndDraw({"Holiday.2019.iso"}, "command-line-dvd-image.png", [](CMainWnd& w) {
+    StartAndDrawMain({"Holiday.2019.iso"}, "command-line-dvd-image.png", [](CMainWnd& w) {
         auto* list = dynamic_cast<CListUI*>(w.GetPaintManager().FindControl("ExtractFileList"));
         return w.PageKind == kPageDvdToVideo && list && list->GetCount() == 2;
     });
@@ -132,41 +141,24 @@ TEST_F(CommandLineScreenshotTest, StartedWithVideos) {
                                " -i sine=duration=3 " + Word(work / name) + " 2>&1");
         ASSERT_EQ(made.status, 0) << made.output;
     }
-    StartAndDraw({"Birthday party.mp4", "Beach.mkv", "Garden tour.avi"}, "command-line-videos.png", [](CMainWnd& w) {
+    StartAndDrawMain({"Birthday party.mp4", "Beach.mkv", "Garden tour.avi"}, "command-line-videos.png", [](CMainWnd& w) {
         auto* list = dynamic_cast<CListUI*>(w.GetPaintManager().FindControl("FileList"));
         return w.PageKind == kPageDvdBurner && list && list->GetCount() == 3;
     });
 }
 
 TEST_F(CommandLineScreenshotTest, StartedWithAFileThatIsNotThere) {
-    start.paths = {"Holiday videos/Summer 2019 at the lake, part two (the long evening).mkv"};
-    start.workingFolder = work.path();
-    bool drawn = false;
-    std::thread watcher;
-    start.onMainWindowShown = [&](CMainWnd& w) {
-        HWND hwnd = w.GetHWND();
-        watcher = std::thread([&, hwnd] {
-            for (int i = 0; i < 1500 && !drawn; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                InvokeTask(hwnd, [&] {
-                    for (HWND box : EnumWindows()) {
-                        auto* window = CWindowWnd::FromHandle(box);
-                        if (!window || window->GetWindowClassName() != "UIMessageBox") continue;
-                        CPaintManagerUI* pm = CPaintManagerUI::FromWindow(box);
-                        if (pm && !pm->IsInitialised()) SendMessage(box, WM_DUI_FIRSTLAYOUT);
-                        DispatchSentMessages();
-                        drawn = window->GetHostWindow() && window->GetHostWindow()->RenderToPng(Artifact("command-line-missing-file.png"));
-                        PostMessage(box, WM_CLOSE, kBoxOk);
-                    }
-                });
-            }
-            PostMessage(hwnd, WM_CLOSE);
-        });
-    };
-    EXPECT_EQ(RunOrvalis(start), 0);
-    watcher.join();
-    ASSERT_TRUE(drawn);
-    ExpectAPicture("command-line-missing-file.png");
+    const std::string file = "command-line-missing-file.png";
+    StartAndDraw({"Holiday videos/Summer 2019 at the lake, part two (the long evening).mkv"}, file, [&](HWND) {
+        HWND box = WindowOfClass("UIMessageBox");
+        if (!box) return false;
+        Ready(box);
+        DispatchSentMessages();
+        auto* window = CWindowWnd::FromHandle(box);
+        const bool drawn = window->GetHostWindow() && window->GetHostWindow()->RenderToPng(Artifact(file));
+        PostMessage(box, WM_CLOSE, kBoxOk);
+        return drawn;
+    });
 }
 
 }  // namespace
