@@ -1,8 +1,8 @@
 #pragma once
 // What the tests of the real main window on the Qt host share: the message pump, the shipped
 // language files in a program folder of the test's own, the main window with the pages a test
-// gives it, and every window closed and every message dropped afterwards. Each fixture keeps
-// its own host, made once for its suite or for each test.
+// gives it, and every window closed and every message dropped afterwards. One Qt host serves
+// every test of a suite; a test's SetUp makes it the toolkit's host.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "toolkit/Host.h"
 #include "toolkit/MessageQueue.h"
 #include "toolkit/PaintManagerUI.h"
+#include "toolkit/host/qt/QtHost.h"
 
 namespace orvalis::testing {
 
@@ -39,6 +40,11 @@ inline void PumpMessages() {
 
 class QtMainWindowBase : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { host = new DuiLib::CQtHost; }
+    static void TearDownTestSuite() {
+        delete host;
+        host = nullptr;
+    }
     // The shipped language files and config.ini in the program folder, read by the catalogue
     // the shell uses.
     void UseShippedLanguages() {
@@ -72,6 +78,7 @@ protected:
         DuiLib::SetHost(nullptr);
     }
 
+    static inline DuiLib::CQtHost* host = nullptr;
     TempDir program;
     std::unique_ptr<localization::LanguageCatalogue> catalogue;
     shell::CMainWnd* main = nullptr;

@@ -41,11 +41,6 @@ inline bool UseOffscreenScreen(int dpr) {
 
 class QtMainWindowTest : public orvalis::testing::QtMainWindowBase {
 protected:
-    static void SetUpTestSuite() { host = new CQtHost; }
-    static void TearDownTestSuite() {
-        delete host;
-        host = nullptr;
-    }
     void SetUp() override {
         SetHost(host);
         UseShippedLanguages();
@@ -83,7 +78,6 @@ protected:
 
     // The person's data, configuration and cache folders, so that no test writes the real ones.
     orvalis::testing::ScopedUserFolders userFolders{program / "user"};
-    static inline CQtHost* host = nullptr;
 };
 
 }  // namespace qt_shell_test

@@ -42,15 +42,8 @@ using namespace page_screenshots;
 
 class DiscScreenshots : public orvalis::testing::QtMainWindowBase {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(kOffscreen);
-        host = new CQtHost;
-    }
-    static void TearDownTestSuite() {
-        delete host;
-        host = nullptr;
-    }
     void SetUp() override {
+        ASSERT_TRUE(kOffscreen);
         SetHost(host);
         UseShippedLanguages();
         machine.Add("dvd", "File Recorder", "2,6,8", 6, 2295104);
@@ -111,10 +104,8 @@ protected:
 
     orvalis::disc::testing::EmulatedRecorders machine;
     orvalis::pages::DiscPage* page = nullptr;
-    static CQtHost* host;
 };
 
-CQtHost* DiscScreenshots::host = nullptr;
 
 TEST_F(DiscScreenshots, BothKindsWithRows) {
     SampleRows();

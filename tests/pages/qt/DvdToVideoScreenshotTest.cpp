@@ -47,8 +47,7 @@ class DvdToVideoScreenshotTest : public orvalis::testing::QtMainWindowBase {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kOffscreen);
-        host = std::make_unique<CQtHost>();
-        SetHost(host.get());
+        SetHost(host);
         namespace fs = std::filesystem;
         const std::string bin = orvalis::testing::BinDir();
         fs::copy(bin + "/ReportTheme", program / "ReportTheme", fs::copy_options::recursive);
@@ -82,7 +81,6 @@ protected:
         return folder;
     }
 
-    std::unique_ptr<CQtHost> host;
     orvalis::testing::TempDir work;
     std::vector<std::unique_ptr<orvalis::testing::ScopedEnv>> env;
     std::unique_ptr<orvalis::reports::ReportStore> store;

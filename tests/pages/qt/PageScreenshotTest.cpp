@@ -75,15 +75,8 @@ struct Clock {
 
 class PageScreenshotTest : public orvalis::testing::QtMainWindowBase {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(kOffscreen);
-        host = new CQtHost;
-    }
-    static void TearDownTestSuite() {
-        delete host;
-        host = nullptr;
-    }
     void SetUp() override {
+        ASSERT_TRUE(kOffscreen);
         SetHost(host);
         UseShippedLanguages();
         std::filesystem::copy(orvalis::testing::BinDir() + "/ReportTheme", program / "ReportTheme");
@@ -122,10 +115,8 @@ protected:
     orvalis::platform::DiskSystem disks{tree.Roots()};
     std::string usb;
     orvalis::pages::ByteCopyPage* copy = nullptr;
-    static CQtHost* host;
 };
 
-CQtHost* PageScreenshotTest::host = nullptr;
 
 TEST_F(PageScreenshotTest, TheByteCopyPageTheImageWindowAndTheReports) {
     Click(main->GetHWND(), main->Ctl().OptByteBackup);
