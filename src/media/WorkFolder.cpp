@@ -93,13 +93,20 @@ ResultCode CheckOutputFolder(const std::string& folder, std::string* problem) {
     return kOk;
 }
 
-std::string JobFolderPrefix(const WorkPlace& place) {
-    return (place.own ? std::string("job-") : std::string(kWorkFolderName) + "-") + std::to_string(getpid()) + "-";
+namespace {
+
+// What a job folder's name starts with before the pid: "job-" in the program's own folder,
+// the program's folder name and "-" in a shared one.
+std::string NameBeforePid(const WorkPlace& place) {
+    return place.own ? std::string("job-") : std::string(kWorkFolderName) + "-";
 }
 
+}  // namespace
+
+std::string JobFolderPrefix(const WorkPlace& place) { return NameBeforePid(place) + std::to_string(getpid()) + "-"; }
+
 void RemoveOrphanedJobFolders(const WorkPlace& place) {
-    // The name's prefix without this process's pid: "job-" or kWorkFolderName + "-".
-    const std::string prefix = place.own ? std::string("job-") : std::string(kWorkFolderName) + "-";
+    const std::string prefix = NameBeforePid(place);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(place.folder, error)) {
         const pid_t pid = PidInName(entry.path().filename().string(), prefix);
